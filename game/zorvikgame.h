@@ -162,7 +162,8 @@ public:
     int32_t ScoreBase() const { return FScoreBase; }
     int32_t StartRobots() const { return FStartRobots; }
     int32_t UndoCount() const { return FUndoCount; }
-    bool UndoGate() const { return FUndoGate; }
+    // The undo button's enabled state: open exactly while UndoCount > 0.
+    bool UndoGate() const { return FUndoCount > 0; }
 
     // The four counters of the panel, as integers.
     int32_t Stage() const { return FStage; }
@@ -171,7 +172,8 @@ public:
     int32_t Robots() const { return FRobots; }
 
     // ---- Arranging a position by hand (tests, benchmarks) ---------------
-    // Writes entry 0 of cell n; keeps PlayerNum in step when `state` is stYou.
+    // Writes entry 0 of cell n. Writing stYou also moves PlayerNum there and
+    // writing stProbot moves PRobotNum there; the old cells are not cleared.
     void SetCell(int32_t n, uint8_t state);
     void SetPRobotNum(int32_t n) { FPRobotNum = n; }
     void SetStage(int32_t stage) { FStage = stage; }
@@ -186,7 +188,6 @@ private:
 
     TPlane& Plane(int32_t k) { return Planes[(Head + k) % HistoryDepth]; }
     const TPlane& Plane(int32_t k) const { return Planes[(Head + k) % HistoryDepth]; }
-    void SetUndoCount(int32_t count);
     void NotifyBoard() { if (Observer) Observer->BoardChanged(); }
     void NotifyCounters() { if (Observer) Observer->CountersChanged(); }
 
@@ -204,7 +205,6 @@ private:
     int32_t FScoreBase = 0;
     int32_t FStartRobots = 0;
     int32_t FUndoCount = 0;
-    bool FUndoGate = false;
     int32_t FPRobot = 1;
     int32_t FPRobotNum = 0;
     int32_t FGameType = 2;

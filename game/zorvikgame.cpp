@@ -1,0 +1,306 @@
+#include "zorvikgame.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zorvik {
+
+namespace {
+
+// Sums and products of the score wrap around like the 32-bit integers they
+// are, instead of overflowing into undefined behaviour on absurdly long games.
+int32_t WrapAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+int32_t WrapMul(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+int32_t Sign(int32_t v) { return (v > 0) - (v < 0); }
+
+} // namespace
+
+TZorvikGame::TZorvikGame(TRandomSource& rng, int32_t gameType, int32_t pRobot)
+    : Rng(rng)
+    , FPRobot(pRobot)
+    , FGameType(gameType)
+{
+    NewGame();
+}
+
+// ---- Lifecycle -------------------------------------------------------------
+
+void TZorvikGame::NewGame()
+{
+    FStageRobots = 16;
+    FStage = 1;
+    FScore = 0;
+    FTeleports = FGameType == 2 ? 20 : 30;
+    InitBoard();
+    SetBoard(FStageRobots);
+    NotifyBoard();
+    CountRobot();
+    FScoreBase = 0;
+    FStartRobots = FRobots;
+    FUndoCount = 0;
+    NotifyCounters();
+}
+
+void TZorvikGame::InitBoard()
+{
+    for (TPlane& plane : Planes) plane.fill(stEmpty);
+    Head = 0;
+}
+
+void TZorvikGame::SetBoard(int32_t robots)
+{
+    // Every placement overwrites its cell: robots may land on each other or
+    // on the ally, and the player, placed last, on anything.
+    TPlane& board = Plane(0);
+    if (FPRobot > 0) {
+        FPRobotNum = Rng.Draw(CellCount) + 1;
+        board[FPRobotNum] = stProbot;
+    }
+    for (int32_t i = 0; i < robots; ++i) board[Rng.Draw(CellCount) + 1] = stRobot;
+    FPlayerNum = Rng.Draw(CellCount) + 1;
+    board[FPlayerNum] = stYou;
+}
+
+void TZorvikGame::CountRobot()
+{
+    const TPlane& board = Plane(0);
+    FRobots = static_cast<int32_t>(std::count(board.begin() + 1, board.end(), uint8_t(stRobot)));
+}
+
+void TZorvikGame::DispScore()
+{
+    FScore = WrapAdd(WrapMul(FStartRobots - FRobots, 100), FScoreBase);
+}
+
+void TZorvikGame::NextStage()
+{
+    ++FStage;
+    if (FGameType == 1 && FStage > 5 && FStage % 3 == 0) FTeleports += 5;
+    FStageRobots += 8;
+    InitBoard();
+    SetBoard(FStageRobots);
+    NotifyBoard();
+    CountRobot();
+    // The finished stage's full score, undo penalties included.
+    FScoreBase = WrapAdd(FScoreBase, WrapMul(100, FStartRobots));
+    FStartRobots = FRobots;
+    FUndoCount = 0;
+}
+
+// ---- Player actions --------------------------------------------------------
+
+TTurnOutcome TZorvikGame::Step(TDirection d)
+{
+    if (d < drUpLeft || d > drLeft || !CanGo(FPlayerNum, d)) return TTurnOutcome::Refused;
+    const int32_t target = NeighbourNum(FPlayerNum, d);
+    if (Touch(target) != 0) return TTurnOutcome::Refused;
+
+    RotateLog();
+    Plane(0)[FPlayerNum] = stEmpty;
+    FPlayerNum = target;
+    OnMovingSet();
+    return ComputeBoard();
+}
+
+void TZorvikGame::OnMovingSet()
+{
+    Plane(0)[FPlayerNum] = stYou;
+    FUndoCount = std::min(FUndoCount + 1, MaxUndo);
+    NotifyCounters();
+}
+
+TTurnOutcome TZorvikGame::Teleport()
+{
+    if (FTeleports <= 0) return TTurnOutcome::Refused;
+
+    RotateLog();
+    Plane(0)[FPlayerNum] = stEmpty;
+    // The landing cell is not checked: whatever stood there gives way.
+    FPlayerNum = Rng.Draw(CellCount) + 1;
+    Plane(0)[FPlayerNum] = stYou;
+    --FTeleports;
+    const TTurnOutcome outcome = ComputeBoard();
+    FUndoCount = 0;
+    NotifyCounters();
+    return outcome;
+}
+
+bool TZorvikGame::Undo()
+{
+    if (!UndoGate()) return false;
+
+    // Entry k takes entry k + 1; the plane that falls off the top becomes
+    // entry 31 again, as a copy of entry 30, so the oldest state stays twice.
+    Head = (Head + 1) % HistoryDepth;
+    Plane(HistoryDepth - 1) = Plane(HistoryDepth - 2);
+
+    const TPlane& board = Plane(0);
+    if (const void* you = std::memchr(board.data() + 1, stYou, CellCount))
+        FPlayerNum = static_cast<int32_t>(static_cast<const uint8_t*>(you) - board.data());
+    if (const void* ally = std::memchr(board.data() + 1, stProbot, CellCount))
+        FPRobotNum = static_cast<int32_t>(static_cast<const uint8_t*>(ally) - board.data());
+
+    FScoreBase = WrapAdd(FScoreBase, -5);
+    CountRobot();
+    NotifyBoard();
+    DispScore();
+    --FUndoCount;
+    NotifyCounters();
+    return true;
+}
+
+void TZorvikGame::RotateLog()
+{
+    // The oldest plane is dropped and reused as the new entry 0, which starts
+    // as a copy of the current board.
+    Head = (Head + HistoryDepth - 1) % HistoryDepth;
+    Plane(0) = Plane(1);
+}
+
+TTurnOutcome TZorvikGame::ComputeBoard()
+{
+    const TPlane& before = Plane(1);
+    TPlane& board = Plane(0);
+
+    Tally.fill(0);
+
+    // In game type 2 the robots chase the cell the player has just left.
+    int32_t target = FPlayerNum;
+    if (FGameType == 2) {
+        for (int32_t n = CellCount; n >= 1; --n) {
+            if (before[n] == stYou) {
+                target = n;
+                break;
+            }
+        }
+    }
+
+    // All robots step at once: arrivals are counted on the tally, the board
+    // itself stays as it was until the write-back.
+    for (int32_t n = 1; n <= CellCount; ++n) {
+        if (board[n] == stRobot) ++Tally[NeighbourNum(n, WhereToGO(n, target))];
+    }
+    for (int32_t n = 1; n <= CellCount; ++n) {
+        if (Tally[n] >= 2 || board[n] == stJunkHeap) Tally[n] = stJunkHeap;
+    }
+
+    if (FPRobot > 0 && FPRobotNum >= 1 && FPRobotNum <= CellCount) {
+        const int32_t toward = WhereToGO(FPRobotNum, FPlayerNum);
+        const int32_t wobble = Rng.Draw(3);
+        const auto d = static_cast<TDirection>((toward + wobble + 6) % 8 + 1);
+        if (CanGo(FPRobotNum, d)) FPRobotNum = NeighbourNum(FPRobotNum, d);
+        Tally[FPRobotNum] = stProbot;
+    }
+    Tally[FPlayerNum] = stYou;
+
+    for (int32_t n = 1; n <= CellCount; ++n) board[n] = static_cast<uint8_t>(Tally[n]);
+
+    CountRobot();
+    if (FRobots == 0) NextStage();
+    NotifyBoard();
+    DispScore();
+    NotifyCounters();
+
+    if (CanMove(FPlayerNum) != 0) return TTurnOutcome::PlayOn;
+    return FTeleports <= 0 ? TTurnOutcome::GameOver : TTurnOutcome::Stuck;
+}
+
+// ---- Geometry --------------------------------------------------------------
+
+bool TZorvikGame::CanGo(int32_t n, TDirection d)
+{
+    switch (d) {
+    case drUpLeft: return CanGoUpLeft(n);
+    case drUp: return CanGoUp(n);
+    case drUpRight: return CanGoUpRight(n);
+    case drRight: return CanGoRight(n);
+    case drDownRight: return CanGoDownRight(n);
+    case drDown: return CanGoDown(n);
+    case drDownLeft: return CanGoDownLeft(n);
+    case drLeft: return CanGoLeft(n);
+    case drNone: break;
+    }
+    return false;
+}
+
+int32_t TZorvikGame::NeighbourNum(int32_t n, TDirection d)
+{
+    switch (d) {
+    case drUpLeft: return UpLeftNum(n);
+    case drUp: return UpNum(n);
+    case drUpRight: return UpRightNum(n);
+    case drRight: return RightNum(n);
+    case drDownRight: return DownRightNum(n);
+    case drDown: return DownNum(n);
+    case drDownLeft: return DownLeftNum(n);
+    case drLeft: return LeftNum(n);
+    case drNone: break;
+    }
+    return n;
+}
+
+TDirection TZorvikGame::WhereToGO(int32_t from, int32_t to)
+{
+    // Indexed by sign(dx) + 1, sign(dy) + 1.
+    static constexpr TDirection table[3][3] = {
+        {drUpLeft, drLeft, drDownLeft},
+        {drUp, drNone, drDown},
+        {drUpRight, drRight, drDownRight},
+    };
+    const int32_t sx = Sign(Column(to) - Column(from));
+    const int32_t sy = Sign(Row(to) - Row(from));
+    return table[sx + 1][sy + 1];
+}
+
+// ---- Safety ----------------------------------------------------------------
+
+int32_t TZorvikGame::Touch(int32_t n) const
+{
+    const TPlane& board = Plane(0);
+    if (board[n] != stEmpty) return 1;
+    int32_t robots = 0;
+    for (TDirection d : ReadingOrder) {
+        if (CanGo(n, d) && board[NeighbourNum(n, d)] == stRobot) ++robots;
+    }
+    return robots;
+}
+
+int32_t TZorvikGame::CanMove(int32_t n) const
+{
+    int32_t safe = 0;
+    for (TDirection d : ReadingOrder) {
+        if (CanGo(n, d) && Touch(NeighbourNum(n, d)) == 0) ++safe;
+    }
+    return safe;
+}
+
+// ---- Arranging a position by hand -------------------------------------------
+
+void TZorvikGame::SetCell(int32_t n, uint8_t state)
+{
+    Plane(0)[n] = state;
+    if (state == stYou) FPlayerNum = n;
+    if (state == stProbot) FPRobotNum = n;
+}
+
+void TZorvikGame::BeginStageHere(int32_t scoreBase)
+{
+    for (int32_t k = 1; k < HistoryDepth; ++k) Plane(k).fill(stEmpty);
+    CountRobot();
+    FStartRobots = FRobots;
+    FScoreBase = scoreBase;
+    DispScore();
+    FUndoCount = 0;
+    NotifyBoard();
+    NotifyCounters();
+}
+
+} // namespace zorvik
