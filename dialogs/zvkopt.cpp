@@ -1,0 +1,129 @@
+#include "zvkopt.h"
+
+#include "ui_zvkopt.h"
+
+#include "dialoglook.h"
+#include "dialogplacement.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+
+#include <array>
+
+namespace zorvik {
+
+TOptFrm::TOptFrm(QWidget* owner, const THighScores& highScores, int32_t gameType)
+    : QDialog(owner, FixedDialogFlags),
+      ui(std::make_unique<Ui::TOptFrm>()),
+      HighScores(highScores),
+      GameType(gameType)
+{
+    ui->setupUi(this);
+    ApplyDialogLook(*this);
+
+    // A radio button reports its selection whether the player or the
+    // program made it; the one being deselected reports first, so the
+    // handler always sees the new state. Re-selecting reports nothing.
+    connect(ui->RadioButton1, &QRadioButton::toggled, this, [this](bool selected) {
+        if (selected)
+            RadioButton1Click();
+    });
+    connect(ui->RadioButton2, &QRadioButton::toggled, this, [this](bool selected) {
+        if (selected)
+            RadioButton2Click();
+    });
+    connect(ui->OKBtn, &QPushButton::clicked, this, &TOptFrm::OKBtnClick);
+    connect(ui->BtnClose, &QPushButton::clicked, this, &TOptFrm::BtnCloseClick);
+
+    FormCreate();
+}
+
+TOptFrm::~TOptFrm() = default;
+
+void TOptFrm::FormCreate()
+{
+    // Any game type but 1 shows the normal game's table.
+    if (GameType == 1)
+        ui->RadioButton1->setChecked(true);
+    else
+        ui->RadioButton2->setChecked(true);
+}
+
+void TOptFrm::FillFromTable(int32_t gameType)
+{
+    const THighScoreTable* table = HighScores.TableFor(gameType);
+    if (!table)
+        return;
+    const std::array<QLineEdit*, 5> scores = {
+        ui->Top1Edt, ui->Top2Edt, ui->Top3Edt, ui->Top4Edt, ui->Top5Edt};
+    const std::array<QLineEdit*, 5> names = {
+        ui->Top1NameEdt, ui->Top2NameEdt, ui->Top3NameEdt, ui->Top4NameEdt, ui->Top5NameEdt};
+    for (size_t rank = 0; rank < scores.size(); ++rank)
+        scores[rank]->setText(QString::number((*table)[rank].Score));
+    for (size_t rank = 0; rank < names.size(); ++rank)
+        names[rank]->setText(QString::fromStdString((*table)[rank].Name));
+}
+
+void TOptFrm::ShowSelectedTable()
+{
+    if (ui->RadioButton1->isChecked())
+        FillFromTable(1);
+    else if (ui->RadioButton2->isChecked())
+        FillFromTable(2);
+}
+
+void TOptFrm::RadioButton1Click()
+{
+    ShowSelectedTable();
+}
+
+void TOptFrm::RadioButton2Click()
+{
+    ShowSelectedTable();
+}
+
+void TOptFrm::OKBtnClick()
+{
+    if (ui->RadioButton1->isChecked())
+        GameType = 1;
+    else if (ui->RadioButton2->isChecked())
+        GameType = 2;
+    // Confirming always starts afresh, even with the game type unchanged.
+    NewGameRequested = true;
+    accept();
+}
+
+void TOptFrm::BtnCloseClick()
+{
+    reject();
+}
+
+void TOptFrm::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would reject the dialog; it is meant to do nothing here.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+TOptResult RunOptions(QWidget* owner, const THighScores& highScores, int32_t gameType)
+{
+    // Guarded, because an owner deletes its children should it go first.
+    QPointer<QWidget> guardedOwner = owner;
+    QPointer<TOptFrm> dialog = new TOptFrm(owner, highScores, gameType);
+    if (owner)
+        CentreOver(*dialog, *owner);
+    dialog->FillFromTable(gameType);
+    dialog->exec();
+    TOptResult result{false, gameType};
+    if (dialog)
+        result = {dialog->newGameRequested(), dialog->chosenGameType()};
+    delete dialog;
+    if (guardedOwner)
+        BringToFront(*guardedOwner);
+    return result;
+}
+
+} // namespace zorvik
