@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+// Plays the person in front of a modal dialog: once the dialog's own event
+// loop runs, `step` gets the dialog and is expected to close it. Should the
+// dialog still be up five seconds later it is rejected, so a fault fails the
+// test instead of hanging it.
+template <typename Dialog, typename Step>
+void WhenModal(Step step)
+{
+    QTimer::singleShot(0, qApp, [step] {
+        QPointer<QDialog> modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        QTimer::singleShot(5000, modal, [modal] { modal->done(QDialog::Rejected); });
+        if (auto* dialog = qobject_cast<Dialog*>(modal.data()))
+            step(dialog);
+    });
+}
+
+// Types `text` one character at a time, as a keyboard or an input method
+// would deliver it. QTest::keyClicks cannot: it passes only Latin-1.
+inline void TypeText(QWidget* widget, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
+        i += length - 1;
+    }
+}

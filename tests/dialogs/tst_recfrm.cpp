@@ -1,0 +1,202 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "dialogplacement.h"
+#include "dialogdriver.h"
+#include "zvknewrec.h"
+
+using zorvik::TRecFrm;
+
+namespace {
+
+QLineEdit* NameEdit(TRecFrm& dialog)
+{
+    return dialog.findChild<QLineEdit*>(QStringLiteral("RecNameEdt"));
+}
+
+} // namespace
+
+class TstRecFrm : public QObject {
+    Q_OBJECT
+private slots:
+    void texts_data();
+    void texts();
+    void runNameEntry_data();
+    void runNameEntry();
+    void keysDoNothing_data();
+    void keysDoNothing();
+    void nameFieldTakesOnlyWhatShiftJisHolds_data();
+    void nameFieldTakesOnlyWhatShiftJisHolds();
+};
+
+void TstRecFrm::texts_data()
+{
+    QTest::addColumn<int>("rank");
+    QTest::addColumn<QString>("scoreText");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("scoreLine");
+
+    QTest::newRow("rank 1")
+        << 1 << QStringLiteral("12300")
+        << QStringLiteral("高得点です。1位です！　メッセージを入れてください。")
+        << QStringLiteral("得点：  12300点");
+    QTest::newRow("rank 3")
+        << 3 << QStringLiteral("20100")
+        << QStringLiteral("高得点です。3位に入りました。メッセージを入れてください。")
+        << QStringLiteral("得点：  20100点");
+    QTest::newRow("rank 5, negative score shown as the counter shows it")
+        << 5 << QStringLiteral("-5")
+        << QStringLiteral("高得点です。5位に入りました。メッセージを入れてください。")
+        << QStringLiteral("得点：  -5点");
+}
+
+void TstRecFrm::texts()
+{
+    QFETCH(int, rank);
+    QFETCH(QString, scoreText);
+    QFETCH(QString, message);
+    QFETCH(QString, scoreLine);
+
+    TRecFrm dialog(nullptr, rank, scoreText);
+    auto* messageLbl = dialog.findChild<QLabel*>(QStringLiteral("MessageLbl"));
+    auto* scoreLbl = dialog.findChild<QLabel*>(QStringLiteral("ScoreLbl"));
+    QVERIFY(messageLbl && scoreLbl);
+    QCOMPARE(messageLbl->text(), message);
+    QCOMPARE(scoreLbl->text(), scoreLine);
+    // Both labels widen with their text instead of cutting it off.
+    QVERIFY(messageLbl->width() >= messageLbl->sizeHint().width());
+    QVERIFY(scoreLbl->width() >= scoreLbl->sizeHint().width());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Zorvik - スコア登録"));
+    QVERIFY(NameEdit(dialog)->text().isEmpty());
+}
+
+void TstRecFrm::runNameEntry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pressOk");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QString>("name");
+
+    const QString untouched = QStringLiteral("(untouched)");
+    QTest::newRow("OK with a name") << QStringLiteral("  ボク Zorvik ") << true << true
+                                    << QStringLiteral("  ボク Zorvik ");
+    QTest::newRow("OK with nothing typed") << QString() << true << true << QString();
+    QTest::newRow("closed after typing") << QStringLiteral("ボク") << false << false << untouched;
+}
+
+void TstRecFrm::runNameEntry()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pressOk);
+    QFETCH(bool, named);
+    QFETCH(QString, name);
+
+    QWidget owner;
+    owner.setGeometry(120, 90, 700, 500);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+
+    bool stepRan = false;
+    QPoint dialogCorner, centredCorner;
+    WhenModal<TRecFrm>([&](TRecFrm* dialog) {
+        stepRan = true;
+        dialogCorner = dialog->frameGeometry().topLeft();
+        centredCorner = zorvik::CentredTopLeft(owner.frameGeometry(), dialog->frameGeometry().size());
+        TypeText(NameEdit(*dialog), typed);
+        if (pressOk)
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        else
+            dialog->close();
+    });
+
+    QString result = QStringLiteral("(untouched)");
+    QCOMPARE(zorvik::RunNameEntry(&owner, 3, QStringLiteral("20100"), &result), named);
+    QVERIFY(stepRan);
+    QCOMPARE(result, name);
+    QCOMPARE(dialogCorner, centredCorner);
+    // The dialog is gone and the owner is back.
+    QVERIFY(owner.findChildren<TRecFrm*>().isEmpty());
+    QVERIFY(owner.isVisible());
+}
+
+void TstRecFrm::keysDoNothing_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("Enter in the name field") << QStringLiteral("RecNameEdt") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter in the name field") << QStringLiteral("RecNameEdt") << int(Qt::Key_Enter);
+    QTest::newRow("Escape in the name field") << QStringLiteral("RecNameEdt") << int(Qt::Key_Escape);
+    QTest::newRow("Enter on OK") << QStringLiteral("OKBtn") << int(Qt::Key_Return);
+    QTest::newRow("Escape on OK") << QStringLiteral("OKBtn") << int(Qt::Key_Escape);
+}
+
+void TstRecFrm::keysDoNothing()
+{
+    QFETCH(QString, target);
+    QFETCH(int, key);
+
+    TRecFrm dialog(nullptr, 2, QStringLiteral("30000"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    TypeText(NameEdit(dialog), QStringLiteral("ボク"));
+
+    auto* widget = dialog.findChild<QWidget*>(target);
+    QVERIFY(widget);
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key(key));
+
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(NameEdit(dialog)->text(), QStringLiteral("ボク"));
+}
+
+void TstRecFrm::nameFieldTakesOnlyWhatShiftJisHolds_data()
+{
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("enters");
+
+    QTest::newRow("typed full-width") << false << QStringLiteral("ＡＢＣ火の山") << true;
+    QTest::newRow("typed half-width kana") << false << QStringLiteral("ﾎﾞｸ") << true;
+    QTest::newRow("typed emoji") << false << QStringLiteral("😀") << false;
+    QTest::newRow("typed accented letter") << false << QStringLiteral("é") << false;
+    QTest::newRow("pasted full-width with blanks") << true << QStringLiteral(" 味方ロボット　") << true;
+    QTest::newRow("pasted with a line break") << true << QStringLiteral("ロボ\nット") << false;
+    QTest::newRow("pasted with a tab") << true << QStringLiteral("a\tb") << false;
+    QTest::newRow("pasted with an emoji inside") << true << QStringLiteral("ロボ😀ット") << false;
+    QTest::newRow("pasted Hangul") << true << QStringLiteral("한국") << false;
+}
+
+void TstRecFrm::nameFieldTakesOnlyWhatShiftJisHolds()
+{
+    QFETCH(bool, pasted);
+    QFETCH(QString, input);
+    QFETCH(bool, enters);
+
+    TRecFrm dialog(nullptr, 1, QStringLiteral("50000"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit* edit = NameEdit(dialog);
+    edit->setFocus();
+    TypeText(edit, QStringLiteral("ボク"));
+
+    if (pasted) {
+        QApplication::clipboard()->setText(input);
+        QCOMPARE(QApplication::clipboard()->text(), input);
+        edit->paste();
+    } else {
+        TypeText(edit, input);
+    }
+
+    QCOMPARE(edit->text(), enters ? QStringLiteral("ボク") + input : QStringLiteral("ボク"));
+}
+
+QTEST_MAIN(TstRecFrm)
+#include "tst_recfrm.moc"
