@@ -70,7 +70,7 @@ TFileRead ReadFileBytes(const std::filesystem::path& path)
     TFileRead result;
     TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
-        if (errno == ENOENT) return result;
+        if (errno == ENOENT || errno == ENOTDIR) return result;
         result.Status = TFileRead::TStatus::Failed;
         result.Reason = ReasonFor(errno);
         return result;

@@ -13,7 +13,8 @@ struct TFileRead {
     std::string Reason;  // the system's reason when Failed
 };
 
-// The whole file. A file that is not there is Missing, not Failed; anything
+// The whole file. A file that is not there (nor the directory it would be
+// in) is Missing, not Failed; anything
 // else that stops the read (no permission, a directory, an I/O error, a file
 // beyond kMaxFileBytes) is Failed.
 TFileRead ReadFileBytes(const std::filesystem::path& path);

@@ -1,0 +1,249 @@
+#include <QTest>
+
+#include "inifile.h"
+
+#include <random>
+#include <string>
+
+using zorvik::TIniFile;
+
+namespace {
+
+std::string Bytes(const QByteArray& a)
+{
+    return std::string(a.constData(), static_cast<size_t>(a.size()));
+}
+
+} // namespace
+
+// The INI text layer: how keys are found and how a write changes the
+// bytes, leaving every line it does not own alone.
+class TestIniFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readString_data();
+    void readString();
+    void readInteger_data();
+    void readInteger();
+    void write_data();
+    void write();
+    void writeRefused_data();
+    void writeRefused();
+    void awkwardInput_data();
+    void awkwardInput();
+};
+
+void TestIniFile::readString_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("expected");  // read from section "Zorvik", default "DEF"
+
+    QTest::newRow("plain") << QByteArray("[Zorvik]\nName=Bob\n") << QByteArray("Name") << QByteArray("Bob");
+    QTest::newRow("section in other case") << QByteArray("[zORVIK]\nName=Bob\n") << QByteArray("Name") << QByteArray("Bob");
+    QTest::newRow("key in other case") << QByteArray("[Zorvik]\nnAME=Bob\n") << QByteArray("Name") << QByteArray("Bob");
+    QTest::newRow("blanks around key and value")
+        << QByteArray("[Zorvik]\n \tName \t= \t Bob  Smith \t\n") << QByteArray("Name") << QByteArray("Bob  Smith");
+    QTest::newRow("blanks around section name") << QByteArray("  [ Zorvik ]  \nName=Bob\n") << QByteArray("Name") << QByteArray("Bob");
+    QTest::newRow("value holds =") << QByteArray("[Zorvik]\nName=a=b\n") << QByteArray("Name") << QByteArray("a=b");
+    QTest::newRow("quotes are part of the value") << QByteArray("[Zorvik]\nName=\"Bob\"\n") << QByteArray("Name") << QByteArray("\"Bob\"");
+    QTest::newRow("empty value is not the default") << QByteArray("[Zorvik]\nName=\n") << QByteArray("Name") << QByteArray();
+    QTest::newRow("CRLF") << QByteArray("[Zorvik]\r\nName=Bob\r\nX=1\r\n") << QByteArray("Name") << QByteArray("Bob");
+    QTest::newRow("last line without line end") << QByteArray("[Zorvik]\nName=Bob") << QByteArray("Name") << QByteArray("Bob");
+    QTest::newRow("NUL inside the value") << QByteArray("[Zorvik]\nName=a\0b\n", 18) << QByteArray("Name") << QByteArray("a\0b", 3);
+    QTest::newRow("missing key") << QByteArray("[Zorvik]\nOther=1\n") << QByteArray("Name") << QByteArray("DEF");
+    QTest::newRow("missing section") << QByteArray("[Other]\nName=Bob\n") << QByteArray("Name") << QByteArray("DEF");
+    QTest::newRow("key in the next section") << QByteArray("[Zorvik]\n[Other]\nName=Bob\n") << QByteArray("Name") << QByteArray("DEF");
+    QTest::newRow("key before any section") << QByteArray("Name=Bob\n[Zorvik]\n") << QByteArray("Name") << QByteArray("DEF");
+    QTest::newRow("commented key") << QByteArray("[Zorvik]\n;Name=Bob\n") << QByteArray("Name") << QByteArray("DEF");
+    QTest::newRow("unclosed bracket is no section") << QByteArray("[Zorvik\nName=Bob\n") << QByteArray("Name") << QByteArray("DEF");
+    QTest::newRow("duplicate key: first wins") << QByteArray("[Zorvik]\nName=A\nName=B\n") << QByteArray("Name") << QByteArray("A");
+    QTest::newRow("section twice: first key found")
+        << QByteArray("[Zorvik]\nX=1\n[Other]\nName=O\n[ZORVIK]\nName=B\n") << QByteArray("Name") << QByteArray("B");
+    QTest::newRow("Shift-JIS bytes untouched") << QByteArray("[Zorvik]\nName=\x83\x7B\x83\x4E\n") << QByteArray("Name") << QByteArray("\x83\x7B\x83\x4E");
+}
+
+void TestIniFile::readString()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, expected);
+
+    TIniFile ini(Bytes(content));
+    QCOMPARE(QByteArray::fromStdString(ini.ReadString("Zorvik", Bytes(key), "DEF")), expected);
+}
+
+void TestIniFile::readInteger_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("expected");  // default 2
+
+    QTest::newRow("plain") << QByteArray("1") << 1;
+    QTest::newRow("negative") << QByteArray("-15") << -15;
+    QTest::newRow("plus sign") << QByteArray("+7") << 7;
+    QTest::newRow("blanks around") << QByteArray("  \t42 \t") << 42;
+    QTest::newRow("leading zeros") << QByteArray("0000000000000000000042") << 42;
+    QTest::newRow("int32 max") << QByteArray("2147483647") << 2147483647;
+    QTest::newRow("int32 min") << QByteArray("-2147483648") << int(-2147483647 - 1);
+    QTest::newRow("one above max") << QByteArray("2147483648") << 2;
+    QTest::newRow("one below min") << QByteArray("-2147483649") << 2;
+    QTest::newRow("far beyond 64 bits") << QByteArray("99999999999999999999999") << 2;
+    QTest::newRow("abc") << QByteArray("abc") << 2;
+    QTest::newRow("empty") << QByteArray("") << 2;
+    QTest::newRow("sign only") << QByteArray("-") << 2;
+    QTest::newRow("trailing letters") << QByteArray("12abc") << 2;
+    QTest::newRow("blank inside") << QByteArray("1 2") << 2;
+    QTest::newRow("hex") << QByteArray("0x10") << 2;
+    QTest::newRow("fraction") << QByteArray("1.5") << 2;
+    QTest::newRow("two signs") << QByteArray("--1") << 2;
+    QTest::newRow("full-width digit") << QByteArray("１") << 2;
+}
+
+void TestIniFile::readInteger()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, expected);
+
+    TIniFile ini("[Zorvik]\r\nGameType=" + Bytes(value) + "\r\n");
+    QCOMPARE(ini.ReadInteger("Zorvik", "GameType", 2), expected);
+    QCOMPARE(ini.ReadInteger("Zorvik", "Missing", 2), 2);
+}
+
+void TestIniFile::write_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray others = "; my notes\n\n[Other]\nTop = keep me  \n\n";
+    QTest::newRow("rewrite keeps other sections and comments byte for byte")
+        << others + "[Zorvik]\nTop=1\nLeft=2\n" << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("99")
+        << others + "[Zorvik]\nTop=99\nLeft=2\n";
+    QTest::newRow("rewritten line loses its blanks and takes our spelling")
+        << QByteArray("[zorvik]\n  tOP = 1 \nLeft=2\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("5")
+        << QByteArray("[zorvik]\nTop=5\nLeft=2\n");
+    QTest::newRow("new key after the section's last line, before blank lines")
+        << QByteArray("[Zorvik]\nTop=1\n\n\n[Other]\nX=1\n") << QByteArray("Zorvik") << QByteArray("Left") << QByteArray("3")
+        << QByteArray("[Zorvik]\nTop=1\nLeft=3\n\n\n[Other]\nX=1\n");
+    QTest::newRow("new key in an empty section")
+        << QByteArray("[Zorvik]\n[Other]\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("1")
+        << QByteArray("[Zorvik]\nTop=1\n[Other]\n");
+    QTest::newRow("missing section added at the end")
+        << QByteArray("[Other]\nX=1\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("1")
+        << QByteArray("[Other]\nX=1\n[Zorvik]\nTop=1\n");
+    QTest::newRow("empty file") << QByteArray() << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("1")
+                                << QByteArray("[Zorvik]\nTop=1\n");
+    QTest::newRow("last line without line end gets one")
+        << QByteArray("[Zorvik]\nTop=1") << QByteArray("Zorvik") << QByteArray("Left") << QByteArray("2")
+        << QByteArray("[Zorvik]\nTop=1\nLeft=2\n");
+    QTest::newRow("rewritten last line keeps having no line end")
+        << QByteArray("[Zorvik]\nTop=1") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("2")
+        << QByteArray("[Zorvik]\nTop=2");
+    QTest::newRow("CRLF kept on rewrite")
+        << QByteArray("[Zorvik]\r\nTop=1\r\nLeft=2\r\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("7")
+        << QByteArray("[Zorvik]\r\nTop=7\r\nLeft=2\r\n");
+    QTest::newRow("CRLF used for new lines")
+        << QByteArray("[Other]\r\nX=1") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("7")
+        << QByteArray("[Other]\r\nX=1\r\n[Zorvik]\r\nTop=7\r\n");
+    QTest::newRow("duplicate key: the first is rewritten")
+        << QByteArray("[Zorvik]\nTop=1\nTop=2\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("3")
+        << QByteArray("[Zorvik]\nTop=3\nTop=2\n");
+    QTest::newRow("key before any section stays")
+        << QByteArray("Top=1\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("3")
+        << QByteArray("Top=1\n[Zorvik]\nTop=3\n");
+    QTest::newRow("empty value") << QByteArray("[Zorvik]\nName=Bob\n") << QByteArray("Zorvik") << QByteArray("Name")
+                                 << QByteArray() << QByteArray("[Zorvik]\nName=\n");
+    QTest::newRow("value with = and ;") << QByteArray() << QByteArray("Zorvik") << QByteArray("Name")
+                                        << QByteArray("a=b;c") << QByteArray("[Zorvik]\nName=a=b;c\n");
+}
+
+void TestIniFile::write()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, after);
+
+    TIniFile ini(Bytes(before));
+    QVERIFY(ini.WriteString(Bytes(section), Bytes(key), Bytes(value)));
+    QCOMPARE(QByteArray::fromStdString(ini.Bytes()), after);
+    QCOMPARE(QByteArray::fromStdString(ini.ReadString(Bytes(section), Bytes(key), "DEF")), value);
+}
+
+void TestIniFile::writeRefused_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+
+    QTest::newRow("value with LF") << QByteArray("Zorvik") << QByteArray("Name") << QByteArray("a\nTop=1");
+    QTest::newRow("value with CR") << QByteArray("Zorvik") << QByteArray("Name") << QByteArray("a\r");
+    QTest::newRow("empty key") << QByteArray("Zorvik") << QByteArray("") << QByteArray("1");
+    QTest::newRow("key with =") << QByteArray("Zorvik") << QByteArray("a=b") << QByteArray("1");
+    QTest::newRow("key with line break") << QByteArray("Zorvik") << QByteArray("a\nb") << QByteArray("1");
+    QTest::newRow("key like a section") << QByteArray("Zorvik") << QByteArray("[x]") << QByteArray("1");
+    QTest::newRow("key like a comment") << QByteArray("Zorvik") << QByteArray(";x") << QByteArray("1");
+    QTest::newRow("key with a blank at its end") << QByteArray("Zorvik") << QByteArray("Top ") << QByteArray("1");
+    QTest::newRow("section with ]") << QByteArray("a]b") << QByteArray("Top") << QByteArray("1");
+    QTest::newRow("empty section") << QByteArray("") << QByteArray("Top") << QByteArray("1");
+    QTest::newRow("section with line break") << QByteArray("a\r\nb") << QByteArray("Top") << QByteArray("1");
+}
+
+void TestIniFile::writeRefused()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+
+    const std::string before = "[Zorvik]\nName=Bob\n";
+    TIniFile ini(before);
+    QVERIFY(!ini.WriteString(Bytes(section), Bytes(key), Bytes(value)));
+    QCOMPARE(ini.Bytes(), before);
+}
+
+void TestIniFile::awkwardInput_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    std::mt19937 dice(20240601);
+    QByteArray garbage(1 << 20, '\0');
+    for (char& c : garbage) c = static_cast<char>(dice());
+    QTest::newRow("binary garbage") << garbage;
+
+    QByteArray manyLines;
+    for (int i = 0; i < 400000; ++i) manyLines += "[S" + QByteArray::number(i % 7) + "]\nk=v\n\n";
+    QTest::newRow("several megabytes of short lines") << manyLines;
+
+    QTest::newRow("100,000-character line") << "[Zorvik]\nName=" + QByteArray(100000, 'x') + "\n";
+    QTest::newRow("100,000-character section line") << "[" + QByteArray(100000, 'Z') + "]\n";
+    QTest::newRow("NUL bytes everywhere") << QByteArray(5000, '\0');
+    QTest::newRow("only line ends") << QByteArray(200000, '\n');
+    QTest::newRow("only carriage returns") << QByteArray(200000, '\r');
+}
+
+// Whatever the bytes, the file comes back unchanged until written, and
+// every key written reads back as written.
+void TestIniFile::awkwardInput()
+{
+    QFETCH(QByteArray, content);
+
+    TIniFile ini(Bytes(content));
+    QCOMPARE(QByteArray::fromStdString(ini.Bytes()), content);
+
+    for (int i = 0; i < 24; ++i)
+        QVERIFY(ini.WriteInteger("Zorvik", "Key" + std::to_string(i), i * 1000));
+    QVERIFY(ini.WriteString("Zorvik", "Name", "\x83\x7B\x83\x4E"));
+
+    const std::string bytes = ini.Bytes();
+    TIniFile reread(bytes);
+    for (int i = 0; i < 24; ++i)
+        QCOMPARE(reread.ReadInteger("Zorvik", "Key" + std::to_string(i), -1), i * 1000);
+    QCOMPARE(reread.ReadString("Zorvik", "Name", ""), std::string("\x83\x7B\x83\x4E"));
+}
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
