@@ -1,11 +1,20 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
+
+#include "gameresources.h"
+#include "signalcloser.h"
+#include "tzorvik.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zorvik 2"));
+    zorvik::InstallGameResources();
+    zorvik::InstallGameFonts();
+    QApplication::setFont(zorvik::GameFont());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/zorvik.xpm")));
+
+    zorvik::TZorvik window;
+    zorvik::TSignalCloser closer(window);
     window.show();
     return app.exec();
 }

@@ -1,0 +1,71 @@
+#include "signalcloser.h"
+
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zorvik {
+
+namespace {
+
+constexpr int ClosingSignals[3] = {SIGTERM, SIGINT, SIGHUP};
+
+// The write end of the pipe, for the handler; -1 while no closer exists.
+volatile sig_atomic_t WriteEnd = -1;
+
+extern "C" void OnClosingSignal(int signo)
+{
+    const int savedErrno = errno;
+    const char byte = char(signo);
+    // A full pipe already holds a pending close; losing this byte is fine.
+    [[maybe_unused]] const ssize_t written = ::write(WriteEnd, &byte, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+TSignalCloser::TSignalCloser(QWidget& window, QObject* parent)
+    : QObject(parent)
+    , Window(window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Pipe) != 0)
+        return;
+    ::fcntl(Pipe[0], F_SETFL, ::fcntl(Pipe[0], F_GETFL) | O_NONBLOCK);
+    ::fcntl(Pipe[1], F_SETFL, ::fcntl(Pipe[1], F_GETFL) | O_NONBLOCK);
+    WriteEnd = Pipe[1];
+
+    Notifier = new QSocketNotifier(Pipe[0], QSocketNotifier::Read, this);
+    connect(Notifier, &QSocketNotifier::activated, this, &TSignalCloser::SignalArrived);
+
+    struct sigaction action = {};
+    action.sa_handler = OnClosingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < 3; ++i)
+        ::sigaction(ClosingSignals[i], &action, &Previous[i]);
+}
+
+TSignalCloser::~TSignalCloser()
+{
+    if (Pipe[0] < 0)
+        return;
+    for (int i = 0; i < 3; ++i)
+        ::sigaction(ClosingSignals[i], &Previous[i], nullptr);
+    WriteEnd = -1;
+    ::close(Pipe[0]);
+    ::close(Pipe[1]);
+}
+
+void TSignalCloser::SignalArrived()
+{
+    char bytes[64];
+    while (::read(Pipe[0], bytes, sizeof bytes) > 0) {
+    }
+    Window.close();
+}
+
+} // namespace zorvik

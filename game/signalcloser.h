@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+#include <csignal>
+
+class QSocketNotifier;
+class QWidget;
+
+namespace zorvik {
+
+// Turns SIGTERM, SIGINT and SIGHUP into an ordinary close of one window, so a
+// session that ends, a Ctrl+C in the terminal or a kill saves whatever the
+// window saves on closing. The handler only writes a byte into a pipe; the
+// close itself happens on the event loop. One closer at a time.
+class TSignalCloser : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TSignalCloser(QWidget& window, QObject* parent = nullptr);
+    // Puts the previous handlers back.
+    ~TSignalCloser() override;
+
+    TSignalCloser(const TSignalCloser&) = delete;
+    TSignalCloser& operator=(const TSignalCloser&) = delete;
+
+private:
+    void SignalArrived();
+
+    QWidget& Window;
+    int Pipe[2] = {-1, -1};
+    QSocketNotifier* Notifier = nullptr;
+    struct sigaction Previous[3] = {};
+};
+
+} // namespace zorvik

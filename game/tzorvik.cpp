@@ -1,0 +1,318 @@
+#include "tzorvik.h"
+
+#include "ui_tzorvik.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
+
+#include "gameresources.h"
+
+namespace zorvik {
+
+namespace {
+
+const QString StuckText = QStringLiteral(" 動けなくなりました. テレポートしてください.  ");
+const QString GameOverText = QStringLiteral("     ゲームオーバーです.       ");
+
+constexpr int BoardPixels = TZorvikGame::BoardSize * TZorvikGame::CellSize;
+static_assert(BoardPixels <= 600, "the board would not fit on a screen");
+
+} // namespace
+
+TZorvik::TZorvik(QWidget* parent)
+    : TZorvik(nullptr, TStartSettings{}, parent)
+{
+}
+
+TZorvik::TZorvik(TRandomSource& rng, const TStartSettings& settings, QWidget* parent)
+    : TZorvik(&rng, settings, parent)
+{
+}
+
+TZorvik::TZorvik(TRandomSource* rng, const TStartSettings& settings, QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TZorvik>())
+    , FGame(rng ? *rng : Clock, settings.GameType, settings.PRobot)
+{
+    FormCreate(settings);
+}
+
+TZorvik::~TZorvik() = default;
+
+void TZorvik::FormCreate(const TStartSettings& settings)
+{
+    InstallGameResources();
+    InstallGameFonts();
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/zorvik.xpm")));
+    setFont(GameFont());
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    ui->Panel2->setPalette(white);
+    QPalette face = ui->Panel1->palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    ui->Panel1->setPalette(face);
+
+    // Labels fit their text in whatever face stands in for the game font.
+    for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->Label7})
+        label->adjustSize();
+
+    move(settings.Position);
+    LayOut();
+
+    Board.SetSprites({ui->ImageRobot->pixmap().toImage(), ui->ImageJunkHeap->pixmap().toImage(),
+                      ui->ImageYou->pixmap().toImage(), ui->ImageFrame->pixmap().toImage(),
+                      ui->ImageProbot->pixmap().toImage()});
+    ui->BoardView->Show(&Board.Image());
+
+    FGame.SetObserver(this);
+    DispBoard();
+    DispCounters();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    ConnectControls();
+    Timer1->start();
+}
+
+void TZorvik::LayOut()
+{
+    ui->Panel1->setGeometry(BoardPixels + 3, 0, 113, BoardPixels + 2);
+    // The board's outline runs along pixel 443, so the client area is one
+    // row taller than the panel.
+    setFixedSize(BoardPixels + 116, BoardPixels + 3);
+    ui->BtnQuit->move(ui->BtnQuit->x(), ui->Panel1->height() - 36);
+}
+
+void TZorvik::ConnectControls()
+{
+    connect(ui->BtnY, &QPushButton::clicked, this, &TZorvik::BtnYClick);
+    connect(ui->BtnK, &QPushButton::clicked, this, &TZorvik::BtnKClick);
+    connect(ui->BtnU, &QPushButton::clicked, this, &TZorvik::BtnUClick);
+    connect(ui->BtnH, &QPushButton::clicked, this, &TZorvik::BtnHClick);
+    connect(ui->BtnL, &QPushButton::clicked, this, &TZorvik::BtnLClick);
+    connect(ui->BtnB, &QPushButton::clicked, this, &TZorvik::BtnBClick);
+    connect(ui->BtnJ, &QPushButton::clicked, this, &TZorvik::BtnJClick);
+    connect(ui->BtnN, &QPushButton::clicked, this, &TZorvik::BtnNClick);
+    connect(ui->BtnTeleport, &QPushButton::clicked, this, &TZorvik::BtnTeleportClick);
+    connect(ui->BtnUndo, &QPushButton::clicked, this, &TZorvik::BtnUndoClick);
+    connect(ui->BtnNewGame, &QPushButton::clicked, this, &TZorvik::BtnNewGameClick);
+    connect(ui->BtnOption, &QPushButton::clicked, this, &TZorvik::BtnOptionClick);
+    connect(ui->BtnQuit, &QPushButton::clicked, this, &TZorvik::BtnQuitClick);
+    connect(ui->BoardView, &TBoardView::MouseDown, this, &TZorvik::FormMouseDown);
+    connect(ui->BoardView, &TBoardView::MouseMove, this, &TZorvik::FormMouseMove);
+    connect(Timer1, &QTimer::timeout, this, &TZorvik::Timer1Timer);
+}
+
+// ---- Drawing ----------------------------------------------------------------
+
+void TZorvik::DispBoard()
+{
+    Board.DispBoard(FGame);
+    ui->BoardView->update();
+}
+
+void TZorvik::FormPaint()
+{
+    DispBoard();
+}
+
+void TZorvik::DispCounters()
+{
+    ui->EditStage->setText(QString::number(FGame.Stage()));
+    ui->EditTeleport->setText(QString::number(FGame.Teleports()));
+    ui->EditScore->setText(QString::number(FGame.Score()));
+    ui->EditRest->setText(QString::number(FGame.Robots()));
+    ui->BtnUndo->setEnabled(FGame.UndoGate());
+}
+
+void TZorvik::BoardChanged()
+{
+    DispBoard();
+}
+
+void TZorvik::CountersChanged()
+{
+    DispCounters();
+}
+
+void TZorvik::Timer1Timer()
+{
+    if (FHintTicks < 10) {
+        ++FHintTicks;
+        return;
+    }
+    DispBoard();
+    FHintTicks = 0;
+}
+
+// ---- The player's actions ---------------------------------------------------
+
+void TZorvik::TurnEnded(TTurnOutcome outcome)
+{
+    switch (outcome) {
+    case TTurnOutcome::Stuck:
+        ShowInformation(StuckText);
+        break;
+    case TTurnOutcome::GameOver:
+        ShowInformation(GameOverText);
+        ScoreRecord();
+        break;
+    case TTurnOutcome::Refused:
+    case TTurnOutcome::PlayOn:
+        break;
+    }
+}
+
+void TZorvik::ShowInformation(const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("情報"), text, QMessageBox::Ok, this);
+    box.setFont(font());
+    box.exec();
+}
+
+void TZorvik::ScoreRecord()
+{
+    // Stub: the high-score tables and the name-entry dialog are not wired to
+    // the window yet, so a lost game registers nothing.
+}
+
+void TZorvik::BtnYClick() { TurnEnded(FGame.BtnYClick()); }
+void TZorvik::BtnKClick() { TurnEnded(FGame.BtnKClick()); }
+void TZorvik::BtnUClick() { TurnEnded(FGame.BtnUClick()); }
+void TZorvik::BtnHClick() { TurnEnded(FGame.BtnHClick()); }
+void TZorvik::BtnLClick() { TurnEnded(FGame.BtnLClick()); }
+void TZorvik::BtnBClick() { TurnEnded(FGame.BtnBClick()); }
+void TZorvik::BtnJClick() { TurnEnded(FGame.BtnJClick()); }
+void TZorvik::BtnNClick() { TurnEnded(FGame.BtnNClick()); }
+void TZorvik::BtnTeleportClick() { TurnEnded(FGame.Teleport()); }
+void TZorvik::BtnUndoClick() { FGame.Undo(); }
+void TZorvik::BtnNewGameClick() { FGame.NewGame(); }
+
+void TZorvik::BtnOptionClick()
+{
+    // Stub: the scores and settings dialog is not wired to the window yet.
+}
+
+void TZorvik::BtnQuitClick()
+{
+    close();
+}
+
+// ---- Keyboard and mouse -----------------------------------------------------
+
+void TZorvik::FormKeyPress(QChar key)
+{
+    switch (key.unicode()) {
+    case '7': case 'Y': case 'y': BtnYClick(); break;
+    case '8': case 'K': case 'k': BtnKClick(); break;
+    case '9': case 'U': case 'u': BtnUClick(); break;
+    case '4': case 'H': case 'h': BtnHClick(); break;
+    case '6': case 'L': case 'l': BtnLClick(); break;
+    case '1': case 'B': case 'b': BtnBClick(); break;
+    case '2': case 'J': case 'j': BtnJClick(); break;
+    case '3': case 'N': case 'n': BtnNClick(); break;
+    case 'Q': case 'q': BtnTeleportClick(); break;
+    default: break;
+    }
+}
+
+void TZorvik::FormKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_Escape: BtnUndoClick(); break;
+    case Qt::Key_Left: BtnHClick(); break;
+    case Qt::Key_Up: BtnKClick(); break;
+    case Qt::Key_Right: BtnLClick(); break;
+    case Qt::Key_Down: BtnJClick(); break;
+    default: break;
+    }
+}
+
+void TZorvik::FormMouseDown(QPoint at)
+{
+    // Only the cell numbers are compared; the step itself refuses a
+    // neighbour number that wrapped around an edge of the board.
+    const int32_t cell = TBoardSurface::ZahyoToNum(at.x(), at.y());
+    const int32_t player = FGame.PlayerNum();
+    for (TDirection d : ReadingOrder) {
+        if (cell == TZorvikGame::NeighbourNum(player, d)) {
+            TurnEnded(FGame.Step(d));
+            return;
+        }
+    }
+}
+
+void TZorvik::FormMouseMove(QPoint at)
+{
+    // The zone is the square that the frames of the eight neighbours cover,
+    // and one pixel more to the right and at the bottom.
+    const QPoint you = TBoardSurface::NumToZahyo(FGame.PlayerNum());
+    if (!(you.x() - 10 < at.x() && at.x() < you.x() + 20 && you.y() - 10 < at.y() && at.y() < you.y() + 20))
+        return;
+    FHintTicks = 0;
+    const int32_t player = FGame.PlayerNum();
+    for (TDirection d : ReadingOrder) {
+        if (TZorvikGame::CanGo(player, d) && FGame.Touch(TZorvikGame::NeighbourNum(player, d)) == 0)
+            Board.DrawFrame(TZorvikGame::NeighbourNum(player, d));
+    }
+    ui->BoardView->update(you.x() - 9, you.y() - 9, 29, 29);
+}
+
+// ---- Window events ----------------------------------------------------------
+
+void TZorvik::showEvent(QShowEvent* event)
+{
+    // Key events and uncovering reach the native window before any widget:
+    // watching it is how the window sees every key whichever control has
+    // the focus. Installing again after a re-creation of the native window
+    // is harmless.
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
+    QWidget::showEvent(event);
+}
+
+bool TZorvik::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != windowHandle())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        FormKeyDown(key->key());
+        if (key->text().size() == 1)
+            FormKeyPress(key->text().front());
+        break;
+    }
+    case QEvent::Expose:
+        if (windowHandle()->isExposed())
+            FormPaint();
+        break;
+    default:
+        break;
+    }
+    // The key still goes on to the focused control.
+    return false;
+}
+
+void TZorvik::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TZorvik::FormClose()
+{
+    Timer1->stop();
+    Board.ReleaseSprites();
+}
+
+} // namespace zorvik

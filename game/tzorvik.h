@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+#include "boardsurface.h"
+#include "random.h"
+#include "zorvikgame.h"
+
+class QTimer;
+
+namespace Ui {
+class TZorvik;
+}
+
+namespace zorvik {
+
+// What the window starts with: the values kept in the settings file.
+struct TStartSettings {
+    int32_t GameType = 2;
+    int32_t PRobot = 1;
+    QPoint Position{80, 80};
+};
+
+// The main window: the board on the left, the control panel on the right,
+// and the game it shows. Keys reach it whichever control has the focus, the
+// mouse acts on the board, and a timer redraws the board now and then to wipe
+// stale move hints.
+class TZorvik : public QWidget, private TGameObserver {
+    Q_OBJECT
+
+public:
+    // The game of a real session: dice from the clock, default settings.
+    explicit TZorvik(QWidget* parent = nullptr);
+    // A game whose dice come from `rng`, which must outlive the window.
+    TZorvik(TRandomSource& rng, const TStartSettings& settings, QWidget* parent = nullptr);
+    ~TZorvik() override;
+
+    TZorvikGame& Game() { return FGame; }
+    const TBoardSurface& Surface() const { return Board; }
+    int32_t HintTicks() const { return FHintTicks; }
+
+    // Redraws the whole board from the game.
+    void DispBoard();
+
+    // Keys, as the window sees them before the focused control does.
+    void FormKeyPress(QChar key);
+    void FormKeyDown(int key);
+    // Mouse, in pixels of the board area.
+    void FormMouseDown(QPoint at);
+    void FormMouseMove(QPoint at);
+    // The window has been uncovered or restored: show the board afresh.
+    void FormPaint();
+
+public slots:
+    void BtnYClick();
+    void BtnKClick();
+    void BtnUClick();
+    void BtnHClick();
+    void BtnLClick();
+    void BtnBClick();
+    void BtnJClick();
+    void BtnNClick();
+    void BtnTeleportClick();
+    void BtnUndoClick();
+    void BtnNewGameClick();
+    void BtnOptionClick();
+    void BtnQuitClick();
+    void Timer1Timer();
+
+protected:
+    // The information message at the end of a robots' turn: caption "情報",
+    // the information icon and one "OK". Tests answer it themselves.
+    virtual void ShowInformation(const QString& text);
+    // Registers the score of a lost game in the high-score table.
+    void ScoreRecord();
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TZorvik(TRandomSource* rng, const TStartSettings& settings, QWidget* parent);
+
+    void FormCreate(const TStartSettings& settings);
+    void FormClose();
+    void LayOut();
+    void ConnectControls();
+    void TurnEnded(TTurnOutcome outcome);
+    void DispCounters();
+
+    void BoardChanged() override;
+    void CountersChanged() override;
+
+    std::unique_ptr<Ui::TZorvik> ui;
+    TClockRandom Clock;
+    TZorvikGame FGame;
+    TBoardSurface Board;
+    QTimer* Timer1 = nullptr;
+    int32_t FHintTicks = 0;
+};
+
+} // namespace zorvik
