@@ -175,18 +175,17 @@ TTurnOutcome TZorvikGame::ComputeBoard()
     // In game type 2 the robots chase the cell the player has just left.
     int32_t target = FPlayerNum;
     if (FGameType == 2) {
-        for (int32_t n = CellCount; n >= 1; --n) {
-            if (before[n] == stYou) {
-                target = n;
-                break;
-            }
-        }
+        if (const void* you = memrchr(before.data() + 1, stYou, CellCount))
+            target = static_cast<int32_t>(static_cast<const uint8_t*>(you) - before.data());
     }
 
     // All robots step at once: arrivals are counted on the tally, the board
     // itself stays as it was until the write-back.
-    for (int32_t n = 1; n <= CellCount; ++n) {
-        if (board[n] == stRobot) ++Tally[NeighbourNum(n, WhereToGO(n, target))];
+    const uint8_t* const first = board.data() + 1;
+    const uint8_t* const end = board.data() + CellCount + 1;
+    for (const uint8_t* p = first; (p = static_cast<const uint8_t*>(std::memchr(p, stRobot, end - p))); ++p) {
+        const auto n = static_cast<int32_t>(p - board.data());
+        ++Tally[NeighbourNum(n, WhereToGO(n, target))];
     }
     for (int32_t n = 1; n <= CellCount; ++n) {
         if (Tally[n] >= 2 || board[n] == stJunkHeap) Tally[n] = stJunkHeap;
