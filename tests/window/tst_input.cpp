@@ -1,0 +1,319 @@
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "boardpicture.h"
+#include "boardsurface.h"
+#include "scriptedrandom.h"
+#include "windowtesting.h"
+
+using namespace windowtesting;
+using zorvik::TBoardSurface;
+using zorvik::TDirection;
+using zorvik::TZorvikGame;
+
+namespace {
+
+enum class TEffect { Nothing, Step, Teleport, Undo };
+
+constexpr int32_t Start = 1201;      // the middle of the board
+constexpr int32_t AfterStep = 1250;  // one step down from there
+constexpr int32_t Landing = 1500;    // where a scripted teleport lands
+
+// The player in the middle of the board and one robot far off in the corner,
+// so no action clears the stage or leaves the player stuck.
+void ArrangeMiddle(zorvik::TZorvik& window, int32_t player = Start)
+{
+    picture::Lay(window.Game(), 1, {"R"});
+    window.Game().SetCell(player, zorvik::stYou);
+    window.Game().BeginStageHere();
+}
+
+QPoint InsideCell(int32_t n)
+{
+    return TBoardSurface::NumToZahyo(n) + QPoint(3, 3);
+}
+
+// Counts the key presses that reach one widget.
+class TKeyCounter : public QObject {
+public:
+    int Presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++Presses;
+        return false;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TEffect)
+Q_DECLARE_METATYPE(Qt::Key)
+Q_DECLARE_METATYPE(Qt::MouseButton)
+
+// Keys, mouse presses and buttons reaching the game, and the messages that
+// end a robots' turn.
+class TestInput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keysRunTheirActions_data();
+    void keysRunTheirActions();
+    void keyGoesOnToTheFocusedControl();
+    void mousePressesStepOntoNeighbours_data();
+    void mousePressesStepOntoNeighbours();
+    void turnOutcomeMessages_data();
+    void turnOutcomeMessages();
+    void messageIsAnInformationBoxWithOneOk();
+};
+
+void TestInput::keysRunTheirActions_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<TEffect>("effect");
+    QTest::addColumn<TDirection>("direction");
+
+    const struct {
+        Qt::Key Digit;
+        Qt::Key Letter;
+        char Small;
+        TDirection Direction;
+    } pad[] = {
+        {Qt::Key_7, Qt::Key_Y, 'y', zorvik::drUpLeft},   {Qt::Key_8, Qt::Key_K, 'k', zorvik::drUp},
+        {Qt::Key_9, Qt::Key_U, 'u', zorvik::drUpRight},  {Qt::Key_4, Qt::Key_H, 'h', zorvik::drLeft},
+        {Qt::Key_6, Qt::Key_L, 'l', zorvik::drRight},    {Qt::Key_1, Qt::Key_B, 'b', zorvik::drDownLeft},
+        {Qt::Key_2, Qt::Key_J, 'j', zorvik::drDown},     {Qt::Key_3, Qt::Key_N, 'n', zorvik::drDownRight},
+    };
+    for (const auto& p : pad) {
+        const QString digit(QChar(char(p.Digit)));
+        const QString small(QChar(p.Small));
+        const QString capital = small.toUpper();
+        QTest::addRow("%s", qPrintable(digit)) << p.Digit << digit << Qt::KeyboardModifiers() << TEffect::Step << p.Direction;
+        QTest::addRow("%s", qPrintable(small)) << p.Letter << small << Qt::KeyboardModifiers() << TEffect::Step << p.Direction;
+        QTest::addRow("%s", qPrintable(capital)) << p.Letter << capital << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                                 << TEffect::Step << p.Direction;
+    }
+    QTest::newRow("keypad 7") << Qt::Key_7 << "7" << Qt::KeyboardModifiers(Qt::KeypadModifier) << TEffect::Step
+                              << zorvik::drUpLeft;
+    QTest::newRow("q") << Qt::Key_Q << "q" << Qt::KeyboardModifiers() << TEffect::Teleport << zorvik::drNone;
+    QTest::newRow("Q") << Qt::Key_Q << "Q" << Qt::KeyboardModifiers(Qt::ShiftModifier) << TEffect::Teleport
+                       << zorvik::drNone;
+    QTest::newRow("left") << Qt::Key_Left << "" << Qt::KeyboardModifiers() << TEffect::Step << zorvik::drLeft;
+    QTest::newRow("up") << Qt::Key_Up << "" << Qt::KeyboardModifiers() << TEffect::Step << zorvik::drUp;
+    QTest::newRow("right") << Qt::Key_Right << "" << Qt::KeyboardModifiers() << TEffect::Step << zorvik::drRight;
+    QTest::newRow("down") << Qt::Key_Down << "" << Qt::KeyboardModifiers() << TEffect::Step << zorvik::drDown;
+    QTest::newRow("shift+left") << Qt::Key_Left << "" << Qt::KeyboardModifiers(Qt::ShiftModifier) << TEffect::Step
+                                << zorvik::drLeft;
+    QTest::newRow("ctrl+up") << Qt::Key_Up << "" << Qt::KeyboardModifiers(Qt::ControlModifier) << TEffect::Step
+                             << zorvik::drUp;
+    QTest::newRow("alt+right") << Qt::Key_Right << "" << Qt::KeyboardModifiers(Qt::AltModifier) << TEffect::Step
+                               << zorvik::drRight;
+    QTest::newRow("escape") << Qt::Key_Escape << "\x1b" << Qt::KeyboardModifiers() << TEffect::Undo << zorvik::drNone;
+    QTest::newRow("5") << Qt::Key_5 << "5" << Qt::KeyboardModifiers() << TEffect::Nothing << zorvik::drNone;
+    QTest::newRow("0") << Qt::Key_0 << "0" << Qt::KeyboardModifiers() << TEffect::Nothing << zorvik::drNone;
+    QTest::newRow("a") << Qt::Key_A << "a" << Qt::KeyboardModifiers() << TEffect::Nothing << zorvik::drNone;
+    QTest::newRow("x") << Qt::Key_X << "x" << Qt::KeyboardModifiers() << TEffect::Nothing << zorvik::drNone;
+    QTest::newRow("home") << Qt::Key_Home << "" << Qt::KeyboardModifiers() << TEffect::Nothing << zorvik::drNone;
+}
+
+// Every key is sent to the native window while the undo button has the
+// focus, as a keyboard would deliver it.
+void TestInput::keysRunTheirActions()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, text);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(TEffect, effect);
+    QFETCH(TDirection, direction);
+
+    TScriptedRandom dice;
+    TTestZorvik window(dice, PlainSettings());
+    QVERIFY(ShowAndActivate(window));
+    ArrangeMiddle(window);
+    window.BtnJClick();  // opens the undo gate, so the undo button can hold the focus
+    auto* undo = window.findChild<QPushButton*>(QStringLiteral("BtnUndo"));
+    undo->setFocus();
+    QTRY_VERIFY(undo->hasFocus());
+    TZorvikGame& game = window.Game();
+    QCOMPARE(game.PlayerNum(), AfterStep);
+    const int32_t teleports = game.Teleports();
+    const QStringList board = picture::Whole(game);
+    dice.ScriptCell(Landing);
+
+    QTest::sendKeyEvent(QTest::Click, window.windowHandle(), key, text, modifiers);
+
+    switch (effect) {
+    case TEffect::Step:
+        QCOMPARE(game.PlayerNum(), TZorvikGame::NeighbourNum(AfterStep, direction));
+        QCOMPARE(game.UndoCount(), 2);
+        break;
+    case TEffect::Teleport:
+        QCOMPARE(game.PlayerNum(), Landing);
+        QCOMPARE(game.Teleports(), teleports - 1);
+        break;
+    case TEffect::Undo:
+        QCOMPARE(game.PlayerNum(), Start);
+        QCOMPARE(game.UndoCount(), 0);
+        break;
+    case TEffect::Nothing:
+        QCOMPARE(picture::Whole(game), board);
+        QCOMPARE(game.Teleports(), teleports);
+        QCOMPARE(game.UndoCount(), 1);
+        break;
+    }
+    QVERIFY(window.Messages.isEmpty());
+}
+
+void TestInput::keyGoesOnToTheFocusedControl()
+{
+    TScriptedRandom dice;
+    TTestZorvik window(dice, PlainSettings());
+    QVERIFY(ShowAndActivate(window));
+    ArrangeMiddle(window);
+    window.BtnJClick();
+    auto* undo = window.findChild<QPushButton*>(QStringLiteral("BtnUndo"));
+    undo->setFocus();
+    QTRY_VERIFY(undo->hasFocus());
+    TKeyCounter counter;
+    undo->installEventFilter(&counter);
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+
+    QCOMPARE(window.Game().PlayerNum(), AfterStep + 1);
+    QCOMPARE(counter.Presses, 1);
+}
+
+void TestInput::mousePressesStepOntoNeighbours_data()
+{
+    QTest::addColumn<int>("player");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("expected");
+
+    const int32_t p = Start;
+    QTest::newRow("up-left, left button") << p << InsideCell(p - 50) << Qt::LeftButton << p - 50;
+    QTest::newRow("up, right button") << p << InsideCell(p - 49) << Qt::RightButton << p - 49;
+    QTest::newRow("up-right, middle button") << p << InsideCell(p - 48) << Qt::MiddleButton << p - 48;
+    QTest::newRow("left, right button") << p << InsideCell(p - 1) << Qt::RightButton << p - 1;
+    QTest::newRow("right, left button") << p << InsideCell(p + 1) << Qt::LeftButton << p + 1;
+    QTest::newRow("down-left, middle button") << p << InsideCell(p + 48) << Qt::MiddleButton << p + 48;
+    QTest::newRow("down, left button") << p << InsideCell(p + 49) << Qt::LeftButton << p + 49;
+    QTest::newRow("down-right, right button") << p << InsideCell(p + 50) << Qt::RightButton << p + 50;
+    QTest::newRow("pick square begins left of and above the sprite")
+        << p << TBoardSurface::NumToZahyo(p + 1) - QPoint(1, 1) << Qt::LeftButton << p + 1;
+    QTest::newRow("last sprite column picks the cell beyond")
+        << p << TBoardSurface::NumToZahyo(p + 1) + QPoint(8, 3) << Qt::LeftButton << p;
+    QTest::newRow("the player's own cell") << p << InsideCell(p) << Qt::LeftButton << p;
+    QTest::newRow("two cells away") << p << InsideCell(p + 2) << Qt::LeftButton << p;
+    QTest::newRow("off the board") << p << QPoint(441, 220) << Qt::LeftButton << p;
+    QTest::newRow("first column, last cell of the row above")
+        << picture::Cell(0, 24) << InsideCell(picture::Cell(48, 23)) << Qt::LeftButton << picture::Cell(0, 24);
+}
+
+void TestInput::mousePressesStepOntoNeighbours()
+{
+    QFETCH(int, player);
+    QFETCH(QPoint, pixel);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, expected);
+
+    TScriptedRandom dice;
+    TTestZorvik window(dice, PlainSettings());
+    QVERIFY(ShowAndActivate(window));
+    ArrangeMiddle(window, player);
+
+    QTest::mouseClick(window.windowHandle(), button, {}, pixel);
+
+    QCOMPARE(window.Game().PlayerNum(), expected);
+    QCOMPARE(window.Game().UndoCount(), expected == player ? 0 : 1);
+}
+
+void TestInput::turnOutcomeMessages_data()
+{
+    QTest::addColumn<int>("teleports");
+    QTest::addColumn<int>("landing");
+    QTest::addColumn<QStringList>("messages");
+
+    // A robot two cells right of the corner: a teleport into the corner
+    // leaves the player without a safe step once that robot has stepped.
+    QTest::newRow("play on") << 5 << 1000 << QStringList{};
+    QTest::newRow("stuck") << 2 << 1 << QStringList{QStringLiteral(" 動けなくなりました. テレポートしてください.  ")};
+    QTest::newRow("game over") << 1 << 1 << QStringList{QStringLiteral("     ゲームオーバーです.       ")};
+}
+
+void TestInput::turnOutcomeMessages()
+{
+    QFETCH(int, teleports);
+    QFETCH(int, landing);
+    QFETCH(QStringList, messages);
+
+    TScriptedRandom dice;
+    TTestZorvik window(dice, PlainSettings());
+    QVERIFY(ShowAndActivate(window));
+    picture::Lay(window.Game(), 1, {"..R"});
+    window.Game().SetCell(Start, zorvik::stYou);
+    window.Game().BeginStageHere();
+    window.Game().SetTeleports(teleports);
+    dice.ScriptCell(landing);
+
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("BtnTeleport")), Qt::LeftButton);
+
+    QCOMPARE(window.Game().PlayerNum(), landing);
+    QStringList shown;
+    for (const TTestZorvik::TMessage& message : window.Messages) {
+        shown += message.Text;
+        QCOMPARE(message.ScoreShown, QString::number(window.Game().Score()));
+        QCOMPARE(Difference(message.Board, TBoardSurface::NumToZahyo(landing), YouMap()), QString());
+    }
+    QCOMPARE(shown, messages);
+}
+
+void TestInput::messageIsAnInformationBoxWithOneOk()
+{
+    TScriptedRandom dice;
+    zorvik::TZorvik window(dice, PlainSettings());
+    QVERIFY(ShowAndActivate(window));
+    picture::Lay(window.Game(), 1, {"..R"});
+    window.Game().SetCell(Start, zorvik::stYou);
+    window.Game().BeginStageHere();
+    window.Game().SetTeleports(2);
+    dice.ScriptCell(1);
+
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QTimer::singleShot(0, &window, [&] {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        QTimer::singleShot(5000, modal, [modal] { modal->close(); });
+        auto* box = qobject_cast<QMessageBox*>(modal.data());
+        if (!box)
+            return;
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        for (QAbstractButton* button : box->buttons())
+            buttons += button->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+
+    window.BtnTeleportClick();
+
+    QCOMPARE(caption, QStringLiteral("情報"));
+    QCOMPARE(icon, QMessageBox::Information);
+    QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(text, QStringLiteral(" 動けなくなりました. テレポートしてください.  "));
+}
+
+QTEST_MAIN(TestInput)
+#include "tst_input.moc"

@@ -1,0 +1,178 @@
+#include "windowtesting.h"
+
+#include <QHash>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include "boardpicture.h"
+
+void TTestZorvik::ShowInformation(const QString& text)
+{
+    Messages.append({text, findChild<QLineEdit*>(QStringLiteral("EditScore"))->text(), Surface().Image()});
+}
+
+namespace windowtesting {
+
+namespace {
+
+QImage FromMap(const QStringList& rows, const QHash<QChar, QRgb>& colours)
+{
+    QImage image(int(rows.first().size()), int(rows.size()), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, colours.value(rows[y][x]));
+    return image;
+}
+
+constexpr QRgb White = 0xFFFFFFFF;
+
+} // namespace
+
+zorvik::TStartSettings PlainSettings()
+{
+    zorvik::TStartSettings settings;
+    settings.GameType = 1;
+    settings.PRobot = 0;
+    return settings;
+}
+
+void Arrange(zorvik::TZorvik& window, int32_t origin, const QStringList& rows)
+{
+    picture::Lay(window.Game(), origin, rows);
+    window.Game().BeginStageHere();
+}
+
+bool ShowAndActivate(zorvik::TZorvik& window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+void MovePointer(zorvik::TZorvik& window, QPoint at)
+{
+    QTest::mouseMove(window.windowHandle(), QPoint(window.width() - 2, window.height() - 2));
+    QTest::mouseMove(window.windowHandle(), at);
+}
+
+QImage Shot(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage RobotMap()
+{
+    return FromMap({".........",
+                    "...mmm...",
+                    "...mkm...",
+                    ".k.mkm.k.",
+                    ".kkkkkkk.",
+                    "..ykkky..",
+                    "..ykkky..",
+                    "..kyyyk..",
+                    ".k.....k."},
+                   {{'.', White}, {'m', 0xFFFF00FF}, {'k', 0xFF000000}, {'y', 0xFFFFFF00}});
+}
+
+QImage JunkHeapMap()
+{
+    return FromMap({".........",
+                    "...r.r...",
+                    "..r.r.r..",
+                    ".r.rrr.r.",
+                    "..rr.rr..",
+                    ".r.rrr.r.",
+                    "..r.r.r..",
+                    "...r.r...",
+                    "........."},
+                   {{'.', White}, {'r', 0xFFFF0000}});
+}
+
+QImage YouMap()
+{
+    return FromMap({".........",
+                    "....bb...",
+                    "...bttb..",
+                    "..bggggb.",
+                    ".btgyygtb",
+                    ".btgyygtb",
+                    "..bggggb.",
+                    "...bttb..",
+                    "....bb..."},
+                   {{'.', White}, {'b', 0xFF0000FF}, {'t', 0xFF008080}, {'g', 0xFF00FF00}, {'y', 0xFFFFFF00}});
+}
+
+QImage ProbotMap()
+{
+    return FromMap({".........",
+                    "...ggg...",
+                    ".b.gag.b.",
+                    ".bygagyb.",
+                    ".aaaaaaa.",
+                    "..yaray..",
+                    "..yaaay..",
+                    "..ayyya..",
+                    ".b.....b."},
+                   {{'.', White}, {'g', 0xFF00FF00}, {'b', 0xFF0000FF}, {'a', 0xFF0080FF}, {'y', 0xFFFFFF00},
+                    {'r', 0xFFFF0000}});
+}
+
+QImage FrameMap()
+{
+    QStringList rows(10, QStringLiteral("l........l"));
+    rows.first() = rows.last() = QStringLiteral("llllllllll");
+    return FromMap(rows, {{'.', White}, {'l', 0xFF8080FF}});
+}
+
+QImage ArrowMap()
+{
+    return FromMap({"kk..........k..........kk",
+                    "kkkk.......kkk.......kkkk",
+                    ".kkkkk.....kkk.....kkkkk.",
+                    ".kkk......kkkkk......kkk.",
+                    "..k.k.....k.k.k.....k.k..",
+                    "..k..k......k......k..k..",
+                    "......k.....k.....k......",
+                    ".......k....k....k.......",
+                    "........k...k...k........",
+                    ".........k..k..k.........",
+                    "...kk.....kbbbk.....kk...",
+                    ".kkk......bbbbb......kkk.",
+                    "kkkkkkkkkkbbbbbkkkkkkkkkk",
+                    ".kkk......bbbbb......kkk.",
+                    "...kk.....kbbbk.....kk...",
+                    ".........k..k..k.........",
+                    "........k...k...k........",
+                    ".......k....k....k.......",
+                    "......k.....k.....k......",
+                    "..k..k......k......k..k..",
+                    "..k.k.....k.k.k.....k.k..",
+                    ".kkk......kkkkk......kkk.",
+                    ".kkkkk.....kkk.....kkkkk.",
+                    "kkkk.......kkk.......kkkk",
+                    "kk..........k..........kk"},
+                   {{'.', 0xFFC0C0C0}, {'k', 0xFF000000}, {'b', 0xFF0000FF}});
+}
+
+QString Difference(const QImage& shot, QPoint at, const QImage& picture, int scale)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            for (int dy = 0; dy < scale; ++dy) {
+                for (int dx = 0; dx < scale; ++dx) {
+                    const QPoint device((at.x() + x) * scale + dx, (at.y() + y) * scale + dy);
+                    const QRgb got = shot.pixel(device) | 0xFF000000;
+                    const QRgb want = picture.pixel(x, y) | 0xFF000000;
+                    if (got != want)
+                        return QStringLiteral("picture pixel (%1, %2) at device pixel (%3, %4): %5 instead of %6")
+                            .arg(x).arg(y).arg(device.x()).arg(device.y())
+                            .arg(got, 8, 16, QLatin1Char('0')).arg(want, 8, 16, QLatin1Char('0'));
+                }
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace windowtesting

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include "tzorvik.h"
+
+// The main window with its message boxes answered by the test: each message
+// is recorded together with what the window showed at that moment.
+class TTestZorvik : public zorvik::TZorvik {
+public:
+    using zorvik::TZorvik::TZorvik;
+
+    struct TMessage {
+        QString Text;
+        QString ScoreShown;  // the score field's text while the message was up
+        QImage Board;        // the board's surface while the message was up
+    };
+    QList<TMessage> Messages;
+
+protected:
+    void ShowInformation(const QString& text) override;
+};
+
+namespace windowtesting {
+
+// Settings for arranged positions: robots head for the player's current cell
+// and no ally wanders about drawing from the dice.
+zorvik::TStartSettings PlainSettings();
+
+// Lays a text picture (see boardpicture.h) onto a cleared board and makes it
+// the start of a stage, which redraws the board and the counters.
+void Arrange(zorvik::TZorvik& window, int32_t origin, const QStringList& rows);
+
+// Shows the window and waits until it is on screen and has the focus.
+bool ShowAndActivate(zorvik::TZorvik& window);
+
+// Moves the pointer to `at` in the window. Qt drops a movement to where the
+// pointer already is, so it first goes to a corner of the panel, away from
+// the board.
+void MovePointer(zorvik::TZorvik& window, QPoint at);
+
+// The window as it looks now, one image pixel per device pixel.
+QImage Shot(QWidget& widget);
+
+// The pictures as drawn in the maps of the game's design, one character per
+// pixel, independent of the resource files they are checked against.
+QImage RobotMap();
+QImage JunkHeapMap();
+QImage YouMap();
+QImage ProbotMap();
+QImage FrameMap();
+QImage ArrowMap();
+
+// Where `shot` differs from `picture` placed at `at` (in window pixels, each
+// `scale` × `scale` device pixels); empty when every pixel matches.
+QString Difference(const QImage& shot, QPoint at, const QImage& picture, int scale = 1);
+
+} // namespace windowtesting
