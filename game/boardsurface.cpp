@@ -61,23 +61,22 @@ void TBoardSurface::DispBoard(const TZorvikGame& game)
 
     // The rectangle from (0, 0) to (Side, Side), the far corner exclusive:
     // white inside, a one-pixel black outline.
-    Surface.fill(White);
-    auto* top = reinterpret_cast<QRgb*>(Surface.scanLine(0));
-    auto* bottom = reinterpret_cast<QRgb*>(Surface.scanLine(Side - 1));
-    std::fill(top, top + Side, Black);
-    std::fill(bottom, bottom + Side, Black);
+    QRgb* const pixels = reinterpret_cast<QRgb*>(Surface.bits());
+    const qsizetype stride = Surface.bytesPerLine() / qsizetype(sizeof(QRgb));
+    std::fill_n(pixels, stride * Side, White);
+    std::fill_n(pixels, Side, Black);
+    std::fill_n(pixels + (Side - 1) * stride, Side, Black);
     for (int y = 1; y < Side - 1; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(Surface.scanLine(y));
-        row[0] = Black;
-        row[Side - 1] = Black;
+        pixels[y * stride] = Black;
+        pixels[y * stride + Side - 1] = Black;
     }
 
     for (int32_t n = 1; n <= TZorvikGame::CellCount; ++n) {
         switch (game.Cell(n)) {
-        case stRobot: Blit(Sprites.RobotBmp, NumToZahyo(n)); break;
-        case stJunkHeap: Blit(Sprites.JunkHeapBmp, NumToZahyo(n)); break;
-        case stProbot: Blit(Sprites.ProbotBmp, NumToZahyo(n)); break;
-        case stYou: Blit(Sprites.YouBmp, NumToZahyo(n)); break;
+        case stRobot: Blit(pixels, stride, Sprites.RobotBmp, NumToZahyo(n)); break;
+        case stJunkHeap: Blit(pixels, stride, Sprites.JunkHeapBmp, NumToZahyo(n)); break;
+        case stProbot: Blit(pixels, stride, Sprites.ProbotBmp, NumToZahyo(n)); break;
+        case stYou: Blit(pixels, stride, Sprites.YouBmp, NumToZahyo(n)); break;
         default: break;
         }
     }
@@ -85,24 +84,36 @@ void TBoardSurface::DispBoard(const TZorvikGame& game)
 
 void TBoardSurface::DrawFrame(int32_t n)
 {
-    if (HasSprites)
-        Blit(Sprites.FrameBmp, NumToZahyo(n));
+    if (!HasSprites)
+        return;
+    Blit(reinterpret_cast<QRgb*>(Surface.bits()), Surface.bytesPerLine() / qsizetype(sizeof(QRgb)), Sprites.FrameBmp,
+         NumToZahyo(n));
 }
 
-void TBoardSurface::Blit(const QImage& sprite, QPoint at)
+// Copies the picture's rows straight into the surface, clipped to it. The
+// surface's pixels are fetched once per drawing, not once per row.
+void TBoardSurface::Blit(QRgb* pixels, qsizetype stride, const QImage& sprite, QPoint at)
 {
     const int left = std::max(at.x(), 0);
     const int right = std::min(at.x() + sprite.width(), Side);
-    const int topRow = std::max(at.y(), 0);
-    const int bottomRow = std::min(at.y() + sprite.height(), Side);
+    const int top = std::max(at.y(), 0);
+    const int bottom = std::min(at.y() + sprite.height(), Side);
     if (left >= right)
         return;
-    const size_t bytes = size_t(right - left) * sizeof(QRgb);
-    for (int y = topRow; y < bottomRow; ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(sprite.constScanLine(y - at.y())) + (left - at.x());
-        auto* to = reinterpret_cast<QRgb*>(Surface.scanLine(y)) + left;
-        std::memcpy(to, from, bytes);
+    const auto* from = reinterpret_cast<const QRgb*>(sprite.constBits());
+    const qsizetype fromStride = sprite.bytesPerLine() / qsizetype(sizeof(QRgb));
+    from += (top - at.y()) * fromStride + (left - at.x());
+    QRgb* to = pixels + top * stride + left;
+    if (right - left == TZorvikGame::CellSize) {
+        // A whole cell's row: a copy of known size, which the compiler
+        // turns into a few moves instead of a library call.
+        for (int y = top; y < bottom; ++y, from += fromStride, to += stride)
+            std::memcpy(to, from, TZorvikGame::CellSize * sizeof(QRgb));
+        return;
     }
+    const size_t bytes = size_t(right - left) * sizeof(QRgb);
+    for (int y = top; y < bottom; ++y, from += fromStride, to += stride)
+        std::memcpy(to, from, bytes);
 }
 
 } // namespace zorvik

@@ -47,7 +47,7 @@ public:
     const QImage& Image() const { return Surface; }
 
 private:
-    void Blit(const QImage& sprite, QPoint at);
+    static void Blit(QRgb* pixels, qsizetype stride, const QImage& sprite, QPoint at);
 
     QImage Surface;
     TSprites Sprites;

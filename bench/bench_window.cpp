@@ -1,0 +1,107 @@
+// Benchmarks of the main window: drawing the board, and a key press all the
+// way to the repainted board on the screen.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTest>
+
+#include "boardsurface.h"
+#include "boardview.h"
+#include "gameresources.h"
+#include "tzorvik.h"
+
+using zorvik::TBoardSurface;
+using zorvik::TZorvikGame;
+
+namespace {
+
+// Three cells in four hold something, all four pictures in turn: far more
+// than any real stage, so every cell's sprite is copied.
+void Crowd(TZorvikGame& game)
+{
+    constexpr uint8_t kinds[] = {zorvik::stRobot, zorvik::stJunkHeap, zorvik::stProbot, zorvik::stEmpty};
+    for (int32_t n = 1; n <= TZorvikGame::CellCount; ++n)
+        game.SetCell(n, kinds[n % 4]);
+    game.SetCell(1201, zorvik::stYou);
+}
+
+QImage Picture(const char* name)
+{
+    return QImage(QStringLiteral(":/pictures/%1.xpm").arg(QLatin1String(name)));
+}
+
+// Notes each time the board view is painted.
+class TPaintWatch : public QObject {
+public:
+    bool Painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Painted = true;
+        return false;
+    }
+};
+
+} // namespace
+
+static void BM_DispBoard(benchmark::State& state)
+{
+    zorvik::InstallGameResources();
+    zorvik::TClockRandom dice(7);
+    TZorvikGame game(dice, 2, 1);
+    Crowd(game);
+    TBoardSurface surface;
+    surface.SetSprites({Picture("robot"), Picture("junkheap"), Picture("you"), Picture("frame"), Picture("probot")});
+
+    for (auto _ : state) {
+        surface.DispBoard(game);
+        benchmark::DoNotOptimize(surface.Image().constBits());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DispBoard);
+
+// Steps right and undoes the step by turns, so the board never runs away;
+// both keys redraw the whole board.
+static void BM_KeyToPaint(benchmark::State& state)
+{
+    zorvik::TClockRandom dice(7);
+    zorvik::TStartSettings settings;
+    settings.PRobot = 0;
+    zorvik::TZorvik window(dice, settings);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("the window never appeared");
+        return;
+    }
+    TZorvikGame& game = window.Game();
+    for (int32_t n = 1; n <= TZorvikGame::CellCount; ++n)
+        game.SetCell(n, TZorvikGame::Row(n) < 20 && n % 3 == 0 ? zorvik::stJunkHeap : zorvik::stEmpty);
+    game.SetCell(TZorvikGame::CellCount, zorvik::stRobot);
+    game.SetCell(1500, zorvik::stYou);
+    game.BeginStageHere();
+
+    TPaintWatch watch;
+    window.findChild<zorvik::TBoardView*>()->installEventFilter(&watch);
+    QWindow* native = window.windowHandle();
+    bool stepped = false;
+    for (auto _ : state) {
+        watch.Painted = false;
+        const Qt::Key key = stepped ? Qt::Key_Escape : Qt::Key_L;
+        const QString text = stepped ? QStringLiteral("\x1b") : QStringLiteral("l");
+        QTest::sendKeyEvent(QTest::Press, native, key, text, Qt::NoModifier);
+        while (!watch.Painted)
+            QCoreApplication::processEvents();
+
+        state.PauseTiming();
+        QTest::sendKeyEvent(QTest::Release, native, key, text, Qt::NoModifier);
+        stepped = !stepped;
+        state.ResumeTiming();
+    }
+    if (game.PlayerNum() != 1500 && game.PlayerNum() != 1501)
+        state.SkipWithError("the steps were refused or went astray");
+}
+BENCHMARK(BM_KeyToPaint);
