@@ -41,7 +41,13 @@ TZorvik::TZorvik(TRandomSource* rng, const TStartSettings& settings, QWidget* pa
     FormCreate(settings);
 }
 
-TZorvik::~TZorvik() = default;
+TZorvik::~TZorvik()
+{
+    // The native window outlives this part of the object while it is torn
+    // down; it must not call back into a half-destroyed window.
+    if (QWindow* window = windowHandle())
+        window->removeEventFilter(this);
+}
 
 void TZorvik::FormCreate(const TStartSettings& settings)
 {

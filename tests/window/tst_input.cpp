@@ -17,7 +17,7 @@ using zorvik::TZorvikGame;
 
 namespace {
 
-enum class TEffect { Nothing, Step, Teleport, Undo };
+enum class TEffect { Nothing, Step, Teleport, Undo, NewGame };
 
 constexpr int32_t Start = 1201;      // the middle of the board
 constexpr int32_t AfterStep = 1250;  // one step down from there
@@ -66,6 +66,8 @@ private slots:
     void keysRunTheirActions_data();
     void keysRunTheirActions();
     void keyGoesOnToTheFocusedControl();
+    void buttonsRunTheirActions_data();
+    void buttonsRunTheirActions();
     void mousePressesStepOntoNeighbours_data();
     void mousePressesStepOntoNeighbours();
     void turnOutcomeMessages_data();
@@ -163,6 +165,8 @@ void TestInput::keysRunTheirActions()
         QCOMPARE(game.PlayerNum(), Start);
         QCOMPARE(game.UndoCount(), 0);
         break;
+    case TEffect::NewGame:
+        QFAIL("no key starts a new game");
     case TEffect::Nothing:
         QCOMPARE(picture::Whole(game), board);
         QCOMPARE(game.Teleports(), teleports);
@@ -189,6 +193,67 @@ void TestInput::keyGoesOnToTheFocusedControl()
 
     QCOMPARE(window.Game().PlayerNum(), AfterStep + 1);
     QCOMPARE(counter.Presses, 1);
+}
+
+void TestInput::buttonsRunTheirActions_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<TEffect>("effect");
+    QTest::addColumn<TDirection>("direction");
+
+    QTest::newRow("Y") << "BtnY" << TEffect::Step << zorvik::drUpLeft;
+    QTest::newRow("K") << "BtnK" << TEffect::Step << zorvik::drUp;
+    QTest::newRow("U") << "BtnU" << TEffect::Step << zorvik::drUpRight;
+    QTest::newRow("H") << "BtnH" << TEffect::Step << zorvik::drLeft;
+    QTest::newRow("L") << "BtnL" << TEffect::Step << zorvik::drRight;
+    QTest::newRow("B") << "BtnB" << TEffect::Step << zorvik::drDownLeft;
+    QTest::newRow("J") << "BtnJ" << TEffect::Step << zorvik::drDown;
+    QTest::newRow("N") << "BtnN" << TEffect::Step << zorvik::drDownRight;
+    QTest::newRow("teleport") << "BtnTeleport" << TEffect::Teleport << zorvik::drNone;
+    QTest::newRow("undo") << "BtnUndo" << TEffect::Undo << zorvik::drNone;
+    QTest::newRow("new game") << "BtnNewGame" << TEffect::NewGame << zorvik::drNone;
+    QTest::newRow("scores and settings") << "BtnOption" << TEffect::Nothing << zorvik::drNone;
+}
+
+void TestInput::buttonsRunTheirActions()
+{
+    QFETCH(QString, button);
+    QFETCH(TEffect, effect);
+    QFETCH(TDirection, direction);
+
+    TScriptedRandom dice;
+    TTestZorvik window(dice, PlainSettings());
+    QVERIFY(ShowAndActivate(window));
+    ArrangeMiddle(window);
+    window.BtnJClick();
+    TZorvikGame& game = window.Game();
+    game.SetStage(4);
+    const int32_t teleports = game.Teleports();
+    const QStringList board = picture::Whole(game);
+    dice.ScriptCell(Landing);
+
+    QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+
+    switch (effect) {
+    case TEffect::Step:
+        QCOMPARE(game.PlayerNum(), TZorvikGame::NeighbourNum(AfterStep, direction));
+        break;
+    case TEffect::Teleport:
+        QCOMPARE(game.PlayerNum(), Landing);
+        QCOMPARE(game.Teleports(), teleports - 1);
+        break;
+    case TEffect::Undo:
+        QCOMPARE(game.PlayerNum(), Start);
+        break;
+    case TEffect::NewGame:
+        QCOMPARE(game.Stage(), 1);
+        QCOMPARE(game.UndoCount(), 0);
+        break;
+    case TEffect::Nothing:
+        QCOMPARE(picture::Whole(game), board);
+        QCOMPARE(game.Stage(), 4);
+        break;
+    }
 }
 
 void TestInput::mousePressesStepOntoNeighbours_data()
