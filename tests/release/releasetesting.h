@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+namespace zorvik::release {
+
+// The desktop id is whatever the one desktop entry of the project is named;
+// every other desktop file and the icons must follow it.
+inline QString DesktopId()
+{
+    const QStringList entries = QDir(QStringLiteral(ZORVIK_DESKTOP_DIR))
+                                    .entryList({QStringLiteral("*.desktop")}, QDir::Files);
+    if (entries.size() != 1) return {};
+    QString id = entries.first();
+    id.chop(int(qstrlen(".desktop")));
+    return id;
+}
+
+struct TRun {
+    bool Started = false;
+    int ExitCode = -1;
+    QString Output;
+};
+
+inline TRun Run(const QString& program, const QStringList& arguments,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    TRun run;
+    run.Started = process.waitForStarted();
+    if (!run.Started) return run;
+    process.waitForFinished(-1);
+    run.Output = QString::fromUtf8(process.readAll());
+    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
+// The keys of the [Desktop Entry] group, localised ones with their suffix
+// ("Name[ja]"), values as written.
+inline QHash<QString, QString> DesktopEntry(const QString& path)
+{
+    QHash<QString, QString> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return keys;
+    bool inEntry = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        if (line.startsWith(u'[')) {
+            inEntry = line == QStringLiteral("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (inEntry && eq > 0) keys.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    return keys;
+}
+
+} // namespace zorvik::release
