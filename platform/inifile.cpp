@@ -149,8 +149,12 @@ int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
 
 void TIniFile::EndLastLine()
 {
-    if (!Lines.empty() && Lines.back().Eol.empty())
-        Lines.back().Eol = NewEol;
+    if (Lines.empty() || !Lines.back().Eol.empty())
+        return;
+    // A CR of its own at the very end belongs to the text; a plain LF after
+    // it would turn it into a CRLF line end when the file is read again.
+    TLine& last = Lines.back();
+    last.Eol = (!last.Text.empty() && last.Text.back() == '\r') ? kCrLf : NewEol;
 }
 
 bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)

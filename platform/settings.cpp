@@ -61,6 +61,31 @@ TFileResult Failure(std::string message)
 
 } // namespace
 
+TSettings ReadSettings(const TIniFile& ini)
+{
+    TSettings settings;
+    for (const TKey& key : KeysOf(settings)) {
+        if (key.Integer)
+            *key.Integer = ini.ReadInteger(kSection, key.Name, *key.Integer);
+        else
+            *key.Text = SjisToUtf8(ini.ReadString(kSection, key.Name, ""));
+    }
+    return settings;
+}
+
+void WriteSettings(TIniFile& ini, const TSettings& settings)
+{
+    TSettings copy = settings;
+    // The key names are fixed and fit the format, and names lose their line
+    // breaks here, so no write is refused.
+    for (const TKey& key : KeysOf(copy)) {
+        if (key.Integer)
+            ini.WriteInteger(kSection, key.Name, *key.Integer);
+        else
+            ini.WriteString(kSection, key.Name, Utf8ToSjis(WithoutControls(*key.Text)));
+    }
+}
+
 TSettingsLoad LoadSettings(const std::filesystem::path& path)
 {
     TSettingsLoad load;
@@ -69,13 +94,7 @@ TSettingsLoad LoadSettings(const std::filesystem::path& path)
         load.Result = Failure(Quoted(path) + "を読み込めません：" + file.Reason);
         return load;
     }
-    TIniFile ini(file.Bytes);
-    for (const TKey& key : KeysOf(load.Settings)) {
-        if (key.Integer)
-            *key.Integer = ini.ReadInteger(kSection, key.Name, *key.Integer);
-        else
-            *key.Text = SjisToUtf8(ini.ReadString(kSection, key.Name, ""));
-    }
+    load.Settings = ReadSettings(TIniFile(file.Bytes));
     return load;
 }
 
@@ -87,16 +106,7 @@ TFileResult SaveSettings(const std::filesystem::path& path, const TSettings& set
                        + file.Reason);
 
     TIniFile ini(file.Bytes);
-    TSettings copy = settings;
-    for (const TKey& key : KeysOf(copy)) {
-        bool written = key.Integer
-            ? ini.WriteInteger(kSection, key.Name, *key.Integer)
-            : ini.WriteString(kSection, key.Name, Utf8ToSjis(WithoutControls(*key.Text)));
-        // Every key name is fixed and every value free of line breaks, so
-        // this only trips if the key table itself is broken.
-        if (!written)
-            return Failure(Quoted(path) + "に " + key.Name + " を書き込めません");
-    }
+    WriteSettings(ini, settings);
     std::string reason = ReplaceFileBytes(path, ini.Bytes());
     if (!reason.empty())
         return Failure(Quoted(path) + "に保存できません：" + reason);

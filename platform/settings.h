@@ -31,6 +31,13 @@ struct TSettingsLoad {
     TFileResult Result;
 };
 
+class TIniFile;
+
+// The 24 keys of the "Zorvik" section, without touching any file. Missing
+// keys give the defaults.
+TSettings ReadSettings(const TIniFile& ini);
+void WriteSettings(TIniFile& ini, const TSettings& settings);
+
 // A missing file, section or key is no error: the defaults stand in.
 TSettingsLoad LoadSettings(const std::filesystem::path& path);
 

@@ -139,6 +139,9 @@ void TestIniFile::write_data()
     QTest::newRow("last line without line end gets one")
         << QByteArray("[Zorvik]\nTop=1") << QByteArray("Zorvik") << QByteArray("Left") << QByteArray("2")
         << QByteArray("[Zorvik]\nTop=1\nLeft=2\n");
+    QTest::newRow("lone CR ending the file stays part of its line")
+        << QByteArray("[Zorvik]\nX=1\r") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("2")
+        << QByteArray("[Zorvik]\nX=1\r\r\nTop=2\n");
     QTest::newRow("rewritten last line keeps having no line end")
         << QByteArray("[Zorvik]\nTop=1") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("2")
         << QByteArray("[Zorvik]\nTop=2");
