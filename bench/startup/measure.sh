@@ -13,7 +13,6 @@
 # build tree. Exits 1 when a figure misses its target.
 set -eu
 cd "$(dirname "$0")/../.."
-root=$(pwd)
 build=${1:-build-release}
 RUNS=${RUNS:-30}
 WARMUP=${WARMUP:-3}
@@ -54,7 +53,9 @@ done
 DISPLAY=":$(head -n1 "$scratch/display")"
 QT_QPA_PLATFORM=xcb
 ZORVIK_QUIT_AFTER_FIRST_PAINT=1
-export DISPLAY QT_QPA_PLATFORM ZORVIK_QUIT_AFTER_FIRST_PAINT
+XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export DISPLAY QT_QPA_PLATFORM ZORVIK_QUIT_AFTER_FIRST_PAINT XDG_RUNTIME_DIR
 unset WAYLAND_DISPLAY || true
 
 # A game that does not quit on its own cannot be timed.
