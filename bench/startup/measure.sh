@@ -4,7 +4,7 @@
 # (median of RUNS runs after WARMUP unmeasured ones, hyperfine) and peak
 # resident memory (median of RSS_RUNS runs, /usr/bin/time -v).
 #
-#   bench/startup/measure.sh [BUILD_DIR]      (default build-release)
+#   bench/startup/measure.sh [BUILD_DIR]      (default build, as tools/test.sh leaves it)
 #   RUNS=30 WARMUP=3 RSS_RUNS=7 bench/startup/measure.sh
 #
 # The game quits after painting its first board when
@@ -13,7 +13,7 @@
 # build tree. Exits 1 when a figure misses its target.
 set -eu
 cd "$(dirname "$0")/../.."
-build=${1:-build-release}
+build=${1:-build}
 RUNS=${RUNS:-30}
 WARMUP=${WARMUP:-3}
 RSS_RUNS=${RSS_RUNS:-7}
