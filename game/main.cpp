@@ -2,6 +2,7 @@
 #include <QIcon>
 
 #include "gameresources.h"
+#include "settingspath.h"
 #include "signalcloser.h"
 #include "tzorvik.h"
 
@@ -13,7 +14,9 @@ int main(int argc, char* argv[])
     QApplication::setFont(zorvik::GameFont());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/zorvik.xpm")));
 
-    zorvik::TZorvik window;
+    std::filesystem::path exeDir = zorvik::ExecutableDir();
+    if (exeDir.empty()) exeDir = QCoreApplication::applicationDirPath().toStdString();
+    zorvik::TZorvik window(exeDir);
     zorvik::TSignalCloser closer(window);
     window.show();
     return app.exec();

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "gameresources.h"
+#include "zvknewrec.h"
 
 namespace zorvik {
 
@@ -21,24 +22,44 @@ const QString GameOverText = QStringLiteral("     ゲームオーバーです.  
 constexpr int BoardPixels = TZorvikGame::BoardSize * TZorvikGame::CellSize;
 static_assert(BoardPixels <= 600, "the board would not fit on a screen");
 
+TSettings FromStart(const TStartSettings& start)
+{
+    TSettings settings;
+    settings.GameType = start.GameType;
+    settings.PRobot = start.PRobot;
+    settings.Left = start.Position.x();
+    settings.Top = start.Position.y();
+    return settings;
+}
+
 } // namespace
 
-TZorvik::TZorvik(QWidget* parent)
-    : TZorvik(nullptr, TStartSettings{}, parent)
+TZorvik::TZorvik(const std::filesystem::path& exeDir, QWidget* parent)
+    : TZorvik(nullptr, std::make_unique<TSettingsFile>(exeDir), nullptr, parent)
+{
+}
+
+TZorvik::TZorvik(TRandomSource& rng, TSettingsStore& store, QWidget* parent)
+    : TZorvik(&rng, nullptr, &store, parent)
 {
 }
 
 TZorvik::TZorvik(TRandomSource& rng, const TStartSettings& settings, QWidget* parent)
-    : TZorvik(&rng, settings, parent)
+    : TZorvik(&rng, std::make_unique<TSettingsInMemory>(FromStart(settings)), nullptr, parent)
 {
 }
 
-TZorvik::TZorvik(TRandomSource* rng, const TStartSettings& settings, QWidget* parent)
+TZorvik::TZorvik(TRandomSource* rng, std::unique_ptr<TSettingsStore> ownStore, TSettingsStore* store,
+                 QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TZorvik>())
-    , FGame(rng ? *rng : Clock, settings.GameType, settings.PRobot)
+    , OwnStore(std::move(ownStore))
+    , Store(store ? *store : *OwnStore)
+    , Loaded(Store.Load())
+    , FGame(rng ? *rng : Clock, Loaded.Settings.GameType, Loaded.Settings.PRobot)
+    , FHighScores(Loaded.Settings.HighScores)
 {
-    FormCreate(settings);
+    FormCreate();
 }
 
 TZorvik::~TZorvik()
@@ -49,7 +70,7 @@ TZorvik::~TZorvik()
         window->removeEventFilter(this);
 }
 
-void TZorvik::FormCreate(const TStartSettings& settings)
+void TZorvik::FormCreate()
 {
     InstallGameResources();
     InstallGameFonts();
@@ -70,7 +91,8 @@ void TZorvik::FormCreate(const TStartSettings& settings)
     for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->Label7})
         label->adjustSize();
 
-    move(settings.Position);
+    // The outer top-left corner, where the window was when it last closed.
+    move(Loaded.Settings.Left, Loaded.Settings.Top);
     LayOut();
 
     Board.SetSprites({ui->ImageRobot->pixmap().toImage(), ui->ImageJunkHeap->pixmap().toImage(),
@@ -87,6 +109,12 @@ void TZorvik::FormCreate(const TStartSettings& settings)
     Timer1->setInterval(500);
     ConnectControls();
     Timer1->start();
+
+    if (!Loaded.Result.Ok) {
+        // Said once the window is up; the file is left alone at close.
+        const QString message = QString::fromStdString(Loaded.Result.Message);
+        QTimer::singleShot(0, this, [this, message] { ShowError(message); });
+    }
 }
 
 void TZorvik::LayOut()
@@ -185,10 +213,36 @@ void TZorvik::ShowInformation(const QString& text)
     box.exec();
 }
 
+void TZorvik::ShowError(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Zorvik 2"), text, QMessageBox::Ok, isVisible() ? this : nullptr);
+    box.setFont(font());
+    box.exec();
+}
+
+bool TZorvik::AskName(int32_t rank, const QString& scoreText, QString* name)
+{
+    return RunNameEntry(this, rank, scoreText, name);
+}
+
+TOptResult TZorvik::AskOptions()
+{
+    return RunOptions(this, FHighScores, FGame.GameType());
+}
+
 void TZorvik::ScoreRecord()
 {
-    // Stub: the high-score tables and the name-entry dialog are not wired to
-    // the window yet, so a lost game registers nothing.
+    const int32_t rank = FHighScores.Insert(FGame.GameType(), FGame.Score());
+    if (rank == 0) return;
+    FNewRank = rank;
+    // A closing signal may have ended the session while the game-over
+    // message was up: the new entry is then saved as it is, without a name.
+    if (!Closed) {
+        QString name;
+        if (AskName(FNewRank, ui->EditScore->text(), &name))
+            (*FHighScores.TableFor(FGame.GameType()))[FNewRank - 1].Name = name.toStdString();
+    }
+    if (Closed) SaveSettings();
 }
 
 void TZorvik::BtnYClick() { TurnEnded(FGame.BtnYClick()); }
@@ -205,7 +259,11 @@ void TZorvik::BtnNewGameClick() { FGame.NewGame(); }
 
 void TZorvik::BtnOptionClick()
 {
-    // Stub: the scores and settings dialog is not wired to the window yet.
+    const TOptResult chosen = AskOptions();
+    if (chosen.NewGameRequested) {
+        FGame.SetGameType(chosen.GameType);
+        BtnNewGameClick();
+    }
 }
 
 void TZorvik::BtnQuitClick()
@@ -317,8 +375,23 @@ void TZorvik::closeEvent(QCloseEvent* event)
 
 void TZorvik::FormClose()
 {
+    if (Closed) return;
+    Closed = true;
     Timer1->stop();
     Board.ReleaseSprites();
+    SaveSettings();
+}
+
+void TZorvik::SaveSettings()
+{
+    TSettings settings;
+    settings.Top = pos().y();
+    settings.Left = pos().x();
+    settings.GameType = FGame.GameType();
+    settings.PRobot = FGame.PRobot();
+    settings.HighScores = FHighScores;
+    const TFileResult saved = Store.Save(settings);
+    if (!saved.Ok) ShowError(QString::fromStdString(saved.Message));
 }
 
 } // namespace zorvik

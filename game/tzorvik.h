@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "boardsurface.h"
+#include "highscores.h"
 #include "random.h"
+#include "settingsstore.h"
 #include "zorvikgame.h"
+#include "zvkopt.h"
 
 class QTimer;
 
@@ -18,7 +21,7 @@ class TZorvik;
 
 namespace zorvik {
 
-// What the window starts with: the values kept in the settings file.
+// What an arranged game starts with, without a settings file.
 struct TStartSettings {
     int32_t GameType = 2;
     int32_t PRobot = 1;
@@ -33,13 +36,18 @@ class TZorvik : public QWidget, private TGameObserver {
     Q_OBJECT
 
 public:
-    // The game of a real session: dice from the clock, default settings.
-    explicit TZorvik(QWidget* parent = nullptr);
-    // A game whose dice come from `rng`, which must outlive the window.
+    // The game of a real session: dice from the clock, settings from the
+    // settings file of the game in `exeDir`.
+    explicit TZorvik(const std::filesystem::path& exeDir, QWidget* parent = nullptr);
+    // A game whose dice come from `rng`; both must outlive the window.
+    TZorvik(TRandomSource& rng, TSettingsStore& store, QWidget* parent = nullptr);
+    // An arranged game whose settings live in memory only.
     TZorvik(TRandomSource& rng, const TStartSettings& settings, QWidget* parent = nullptr);
     ~TZorvik() override;
 
     TZorvikGame& Game() { return FGame; }
+    THighScores& HighScores() { return FHighScores; }
+    int32_t NewRank() const { return FNewRank; }
     const TBoardSurface& Surface() const { return Board; }
     int32_t HintTicks() const { return FHintTicks; }
 
@@ -75,6 +83,13 @@ protected:
     // The information message at the end of a robots' turn: caption "情報",
     // the information icon and one "OK". Tests answer it themselves.
     virtual void ShowInformation(const QString& text);
+    // Something went wrong with the settings file: says so, naming the file.
+    virtual void ShowError(const QString& text);
+    // Asks for the name of a new high score; false when the player closed
+    // the dialog without OK.
+    virtual bool AskName(int32_t rank, const QString& scoreText, QString* name);
+    // Shows the high scores and lets the player choose a game type.
+    virtual TOptResult AskOptions();
     // Registers the score of a lost game in the high-score table.
     void ScoreRecord();
 
@@ -83,10 +98,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TZorvik(TRandomSource* rng, const TStartSettings& settings, QWidget* parent);
+    TZorvik(TRandomSource* rng, std::unique_ptr<TSettingsStore> ownStore, TSettingsStore* store, QWidget* parent);
 
-    void FormCreate(const TStartSettings& settings);
+    void FormCreate();
     void FormClose();
+    void SaveSettings();
     void LayOut();
     void ConnectControls();
     void TurnEnded(TTurnOutcome outcome);
@@ -96,8 +112,17 @@ private:
     void CountersChanged() override;
 
     std::unique_ptr<Ui::TZorvik> ui;
+    // Seeded before anything else happens.
     TClockRandom Clock;
+    std::unique_ptr<TSettingsStore> OwnStore;
+    TSettingsStore& Store;
+    // Read before the game exists, since the game type and the ally shape
+    // the very first stage.
+    TSettingsLoad Loaded;
     TZorvikGame FGame;
+    THighScores FHighScores;
+    int32_t FNewRank = 99;
+    bool Closed = false;
     TBoardSurface Board;
     QTimer* Timer1 = nullptr;
     int32_t FHintTicks = 0;

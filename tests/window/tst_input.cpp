@@ -17,7 +17,7 @@ using zorvik::TZorvikGame;
 
 namespace {
 
-enum class TEffect { Nothing, Step, Teleport, Undo, NewGame };
+enum class TEffect { Nothing, Options, Step, Teleport, Undo, NewGame };
 
 constexpr int32_t Start = 1201;      // the middle of the board
 constexpr int32_t AfterStep = 1250;  // one step down from there
@@ -166,7 +166,8 @@ void TestInput::keysRunTheirActions()
         QCOMPARE(game.UndoCount(), 0);
         break;
     case TEffect::NewGame:
-        QFAIL("no key starts a new game");
+    case TEffect::Options:
+        QFAIL("no key starts a new game or opens a dialog");
     case TEffect::Nothing:
         QCOMPARE(picture::Whole(game), board);
         QCOMPARE(game.Teleports(), teleports);
@@ -212,7 +213,7 @@ void TestInput::buttonsRunTheirActions_data()
     QTest::newRow("teleport") << "BtnTeleport" << TEffect::Teleport << zorvik::drNone;
     QTest::newRow("undo") << "BtnUndo" << TEffect::Undo << zorvik::drNone;
     QTest::newRow("new game") << "BtnNewGame" << TEffect::NewGame << zorvik::drNone;
-    QTest::newRow("scores and settings") << "BtnOption" << TEffect::Nothing << zorvik::drNone;
+    QTest::newRow("scores and settings") << "BtnOption" << TEffect::Options << zorvik::drNone;
 }
 
 void TestInput::buttonsRunTheirActions()
@@ -250,6 +251,9 @@ void TestInput::buttonsRunTheirActions()
         QCOMPARE(game.UndoCount(), 0);
         break;
     case TEffect::Nothing:
+        QFAIL("every button does something");
+    case TEffect::Options:
+        QCOMPARE(window.OptionAsks, 1);
         QCOMPARE(picture::Whole(game), board);
         QCOMPARE(game.Stage(), 4);
         break;

@@ -10,6 +10,27 @@
 void TTestZorvik::ShowInformation(const QString& text)
 {
     Messages.append({text, findChild<QLineEdit*>(QStringLiteral("EditScore"))->text(), Surface().Image()});
+    if (DuringMessage) DuringMessage();
+}
+
+void TTestZorvik::ShowError(const QString& text)
+{
+    Errors.append(text);
+}
+
+bool TTestZorvik::AskName(int32_t rank, const QString& scoreText, QString* name)
+{
+    NameAsks.append({rank, scoreText, Messages.size()});
+    if (RealDialogs) return TZorvik::AskName(rank, scoreText, name);
+    if (NameAnswer) *name = *NameAnswer;
+    return NameAnswer.has_value();
+}
+
+zorvik::TOptResult TTestZorvik::AskOptions()
+{
+    ++OptionAsks;
+    if (RealDialogs) return TZorvik::AskOptions();
+    return OptionsAnswer;
 }
 
 namespace windowtesting {

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 #include "tzorvik.h"
 
 // The main window with its message boxes answered by the test: each message
@@ -20,9 +23,30 @@ public:
         QImage Board;        // the board's surface while the message was up
     };
     QList<TMessage> Messages;
+    QStringList Errors;
+    // Runs while a message is up, as a person or a signal might.
+    std::function<void()> DuringMessage;
+    // Lets the real dialogs come up instead of the scripted answers.
+    bool RealDialogs = false;
+
+    // The name-entry dialog, answered with NameAnswer (none: closed without OK).
+    struct TNameAsk {
+        int32_t Rank;
+        QString ScoreText;
+        qsizetype MessagesBefore;  // messages shown before the dialog came up
+    };
+    QList<TNameAsk> NameAsks;
+    std::optional<QString> NameAnswer;
+
+    // The scores-and-settings dialog, answered with OptionsAnswer.
+    int OptionAsks = 0;
+    zorvik::TOptResult OptionsAnswer{false, 0};
 
 protected:
     void ShowInformation(const QString& text) override;
+    void ShowError(const QString& text) override;
+    bool AskName(int32_t rank, const QString& scoreText, QString* name) override;
+    zorvik::TOptResult AskOptions() override;
 };
 
 namespace windowtesting {

@@ -1,0 +1,299 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+
+#include "boardpicture.h"
+#include "dialogdriver.h"
+#include "scriptedrandom.h"
+#include "windowtesting.h"
+#include "zvknewrec.h"
+
+using picture::Cell;
+using zorvik::THighScores;
+using zorvik::TSettings;
+using zorvik::TSettingsInMemory;
+using zorvik::TZorvikGame;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+// Junk all round but the cell the player is about to leave, which the robot
+// then guards: one step right ends the game.
+void ArrangeLastStep(TTestZorvik& window, int32_t score)
+{
+    windowtesting::Arrange(window, Cell(18, 20), {"..###", "R.Y.#", "..###"});
+    window.Game().SetTeleports(0);
+    window.Game().BeginStageHere(score);
+}
+
+// A store whose saves always fail, as on a full disk.
+class TFailingStore final : public zorvik::TSettingsStore {
+public:
+    zorvik::TSettingsLoad Load() override { return {}; }
+    zorvik::TFileResult Save(const TSettings&) override { return {false, "cannot save /x/Zorvik.ini: No space left on device"}; }
+};
+
+// A store whose file could not be read at start.
+class TUnreadableStore final : public zorvik::TSettingsStore {
+public:
+    zorvik::TSettingsLoad Load() override { return {{}, {false, "cannot read /x/Zorvik.ini: Permission denied"}}; }
+    zorvik::TFileResult Save(const TSettings&) override { return {}; }
+};
+
+} // namespace
+
+// The window's side of the records: the settings read at start and written
+// at close, a lost game entering the high-score table, and the game type.
+class TestRecords : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsFromTheSettings();
+    void closingSavesOnce();
+    void failedSaveIsReported();
+    void unreadableSettingsAreReported();
+    void gameOverRegistersTheScore_data();
+    void gameOverRegistersTheScore();
+    void recordSurvivesAClosingSignalDuringTheMessage();
+    void realNameDialogStoresTheName();
+    void optionsChooseTheGameType_data();
+    void optionsChooseTheGameType();
+    void settingsFileRoundTrip();
+
+private:
+    TScriptedRandom Dice;
+};
+
+void TestRecords::startsFromTheSettings()
+{
+    TSettings settings;
+    settings.Left = 150;
+    settings.Top = 120;
+    settings.GameType = 1;
+    settings.PRobot = 0;
+    settings.HighScores.Tables[0][2] = {12345, "三位"};
+    TSettingsInMemory store(settings);
+    TTestZorvik window(Dice, store);
+
+    QCOMPARE(window.pos(), QPoint(150, 120));
+    QCOMPARE(window.Game().GameType(), 1);
+    QCOMPARE(window.Game().Teleports(), 30);
+    QCOMPARE(window.Game().PRobot(), 0);
+    QCOMPARE(window.Game().PRobotNum(), 0);
+    QCOMPARE(window.HighScores().Tables[0][2].Score, 12345);
+    QCOMPARE(window.HighScores().Tables[0][2].Name, std::string("三位"));
+    QCOMPARE(window.NewRank(), 99);
+}
+
+void TestRecords::closingSavesOnce()
+{
+    TSettingsInMemory store;
+    TTestZorvik window(Dice, store);
+    QVERIFY(windowtesting::ShowAndActivate(window));
+    window.move(210, 170);
+    window.HighScores().Tables[1][0] = {99900, "ボク"};
+
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("BtnQuit")), Qt::LeftButton);
+    window.close();
+
+    QCOMPARE(store.Saves, 1);
+    QCOMPARE(store.Stored.Left, window.pos().x());
+    QCOMPARE(store.Stored.Top, window.pos().y());
+    QCOMPARE(store.Stored.GameType, 2);
+    QCOMPARE(store.Stored.PRobot, 1);
+    QCOMPARE(store.Stored.HighScores.Tables[1][0].Name, std::string("ボク"));
+    QVERIFY(!window.isVisible());
+}
+
+void TestRecords::failedSaveIsReported()
+{
+    TFailingStore store;
+    TTestZorvik window(Dice, store);
+    QVERIFY(windowtesting::ShowAndActivate(window));
+    window.close();
+    QCOMPARE(window.Errors, QStringList{"cannot save /x/Zorvik.ini: No space left on device"});
+    QVERIFY(!window.isVisible());
+}
+
+void TestRecords::unreadableSettingsAreReported()
+{
+    TUnreadableStore store;
+    TTestZorvik window(Dice, store);
+    QVERIFY(window.Errors.isEmpty());  // not before the window is up
+    QTRY_COMPARE(window.Errors, QStringList{"cannot read /x/Zorvik.ini: Permission denied"});
+    QCOMPARE(window.Game().GameType(), 2);
+}
+
+void TestRecords::gameOverRegistersTheScore_data()
+{
+    QTest::addColumn<int>("gameType");
+    QTest::addColumn<int>("score");
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<int>("rank");          // 0: no entry, no dialog
+    QTest::addColumn<QStringList>("names");  // the table's names afterwards
+
+    const QStringList none(5, QString());
+    QTest::newRow("equal to rank 5 does not enter") << 2 << 20000 << std::optional<QString>("x") << 0 << none;
+    QTest::newRow("beats them all") << 2 << 20100 << std::optional<QString>("　ボク ") << 1
+                                    << QStringList{"　ボク ", "", "", "", ""};
+    QTest::newRow("closed without OK keeps no name") << 2 << 30000 << std::optional<QString>() << 1 << none;
+    QTest::newRow("hard game, below the seeded entries") << 1 << 15000 << std::optional<QString>("ok") << 3
+                                                         << QStringList{"a", "b", "ok", "c", "d"};
+    QTest::newRow("no table for type 3") << 3 << 99999 << std::optional<QString>("x") << 0 << none;
+}
+
+void TestRecords::gameOverRegistersTheScore()
+{
+    QFETCH(int, gameType);
+    QFETCH(int, score);
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(int, rank);
+    QFETCH(QStringList, names);
+
+    TSettings settings;
+    settings.GameType = gameType;
+    settings.PRobot = 0;
+    settings.HighScores.Tables[0] = {{{30000, "a"}, {20000, "b"}, {10000, "c"}, {9000, "d"}, {8000, "e"}}};
+    TSettingsInMemory store(settings);
+    TTestZorvik window(Dice, store);
+    window.NameAnswer = answer;
+    ArrangeLastStep(window, score);
+
+    window.BtnLClick();
+
+    QCOMPARE(window.Messages.size(), 1);
+    QCOMPARE(window.Messages[0].Text, QStringLiteral("     ゲームオーバーです.       "));
+    if (rank == 0) {
+        QVERIFY(window.NameAsks.isEmpty());
+        QCOMPARE(window.NewRank(), 99);
+        return;
+    }
+    QCOMPARE(window.NameAsks.size(), 1);
+    QCOMPARE(window.NameAsks[0].Rank, rank);
+    QCOMPARE(window.NameAsks[0].ScoreText, QString::number(score));
+    QCOMPARE(window.NameAsks[0].MessagesBefore, 1);
+    QCOMPARE(window.NewRank(), rank);
+    const zorvik::THighScoreTable& table = *window.HighScores().TableFor(gameType);
+    QCOMPARE(table[rank - 1].Score, score);
+    for (int r = 0; r < 5; ++r) QCOMPARE(QString::fromStdString(table[r].Name), names[r]);
+}
+
+void TestRecords::recordSurvivesAClosingSignalDuringTheMessage()
+{
+    TSettings settings;
+    settings.PRobot = 0;
+    TSettingsInMemory store(settings);
+    TTestZorvik window(Dice, store);
+    QVERIFY(windowtesting::ShowAndActivate(window));
+    window.NameAnswer = QStringLiteral("never asked");
+    window.DuringMessage = [&window] { window.close(); };
+    ArrangeLastStep(window, 25000);
+
+    window.BtnLClick();
+
+    QVERIFY(window.NameAsks.isEmpty());
+    QCOMPARE(store.Saves, 2);
+    QCOMPARE(store.Stored.HighScores.Tables[1][0].Score, 25000);
+    QCOMPARE(store.Stored.HighScores.Tables[1][0].Name, std::string());
+}
+
+void TestRecords::realNameDialogStoresTheName()
+{
+    TSettings settings;
+    settings.PRobot = 0;
+    TSettingsInMemory store(settings);
+    TTestZorvik window(Dice, store);
+    window.RealDialogs = true;
+    QVERIFY(windowtesting::ShowAndActivate(window));
+    ArrangeLastStep(window, 20500);
+    QString shown;
+    WhenModal<zorvik::TRecFrm>([&shown](zorvik::TRecFrm* dialog) {
+        shown = dialog->findChild<QLabel*>(QStringLiteral("MessageLbl"))->text();
+        TypeText(dialog->findChild<QLineEdit*>(QStringLiteral("RecNameEdt")), QStringLiteral("ボク２号"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+    });
+
+    window.BtnLClick();
+
+    QCOMPARE(shown, QStringLiteral("高得点です。1位です！　メッセージを入れてください。"));
+    QCOMPARE(window.HighScores().Tables[1][0].Name, std::string("ボク２号"));
+    QCOMPARE(window.HighScores().Tables[1][0].Score, 20500);
+}
+
+void TestRecords::optionsChooseTheGameType_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("newGame");
+
+    QTest::newRow("closed: nothing changes") << 2 << false << 1 << 2 << false;
+    QTest::newRow("type 1 chosen") << 2 << true << 1 << 1 << true;
+    QTest::newRow("same type confirmed still starts anew") << 2 << true << 2 << 2 << true;
+    QTest::newRow("unknown type kept when closed") << 3 << false << 2 << 3 << false;
+    QTest::newRow("unknown type replaced") << 3 << true << 2 << 2 << true;
+}
+
+void TestRecords::optionsChooseTheGameType()
+{
+    QFETCH(int, before);
+    QFETCH(bool, confirmed);
+    QFETCH(int, chosen);
+    QFETCH(int, after);
+    QFETCH(bool, newGame);
+
+    TSettings settings;
+    settings.GameType = before;
+    settings.PRobot = 0;
+    TSettingsInMemory store(settings);
+    TTestZorvik window(Dice, store);
+    window.Game().SetStage(7);
+    window.OptionsAnswer = {confirmed, chosen};
+
+    window.BtnOptionClick();
+
+    QCOMPARE(window.OptionAsks, 1);
+    QCOMPARE(window.Game().GameType(), after);
+    QCOMPARE(window.Game().Stage(), newGame ? 1 : 7);
+    if (newGame) QCOMPARE(window.Game().Teleports(), after == 2 ? 20 : 30);
+    QVERIFY(window.Messages.isEmpty());
+}
+
+// The real file: created with every key on the first close, read back on
+// the next start, a full-width name and its inner blanks intact.
+void TestRecords::settingsFileRoundTrip()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::filesystem::path exeDir = dir.path().toStdString();
+    {
+        zorvik::TSettingsFile store(exeDir);
+        TTestZorvik window(Dice, store);
+        QVERIFY(windowtesting::ShowAndActivate(window));
+        window.move(123, 111);
+        window.HighScores().Tables[0][4] = {10500, "ロボ　キラー"};
+        window.close();
+        QVERIFY(window.Errors.isEmpty());
+    }
+    std::ifstream file(exeDir / "Zorvik.ini");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* key : {"[Zorvik]", "\nTop=", "\nLeft=", "\nGameType=2", "\nPRobot=1", "\nScore1Top1=10000",
+                            "\nScore1Top5Name=", "\nScore2Top5=20000", "\nScore2Top5Name="})
+        QVERIFY2(text.find(key) != std::string::npos, key);
+
+    zorvik::TSettingsFile store(exeDir);
+    TTestZorvik window(Dice, store);
+    QCOMPARE(window.HighScores().Tables[0][4].Score, 10500);
+    QCOMPARE(window.HighScores().Tables[0][4].Name, std::string("ロボ　キラー"));
+    QCOMPARE(window.Game().GameType(), 2);
+}
+
+QTEST_MAIN(TestRecords)
+#include "tst_records.moc"
