@@ -129,8 +129,11 @@ void TestDesktopFiles::metainfoDescribesThisRelease()
     QCOMPARE(info.Text.value(QStringLiteral("component/provides/binary")), QStringLiteral("zorvik"));
     QCOMPARE(info.Text.value(QStringLiteral("component/metadata_license")), QStringLiteral("CC0-1.0"));
     QCOMPARE(info.Text.value(QStringLiteral("component/project_license")), QStringLiteral("MIT"));
+    // The screenshot is the one this repository keeps, as its public home serves it.
+    const QString screenshot = QStringLiteral("docs/screenshot.png");
     QVERIFY(info.Text.value(QStringLiteral("component/screenshots/screenshot/image"))
-                .endsWith(QStringLiteral("/docs/screenshot.png")));
+                .endsWith(QStringLiteral("/main/") + screenshot));
+    QVERIFY(QFile::exists(QDir(QStringLiteral(ZORVIK_DESKTOP_DIR "/..")).filePath(screenshot)));
     QVERIFY(info.Attributes.contains(QStringLiteral("component/content_rating")));
     // The newest release comes first and is the version being built.
     QCOMPARE(info.Attributes.value(QStringLiteral("component/releases/release"))
