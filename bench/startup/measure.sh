@@ -7,10 +7,10 @@
 #   bench/startup/measure.sh [BUILD_DIR]      (default build, as tools/test.sh leaves it)
 #   RUNS=30 WARMUP=3 RSS_RUNS=7 bench/startup/measure.sh
 #
-# The game quits after painting its first board when
-# ZORVIK_QUIT_AFTER_FIRST_PAINT=1 is set. Each program runs from a copy in a
-# scratch directory, so the game keeps its Zorvik.ini there and not in the
-# build tree. Exits 1 when a figure misses its target.
+# The game is timed as zorvik_firstpaint: the game built from the same
+# sources, which quits once its first board has been painted. Each program
+# runs from a copy in a scratch directory, so the game keeps its Zorvik.ini
+# there and not in the build tree. Exits 1 when a figure misses its target.
 set -eu
 cd "$(dirname "$0")/../.."
 build=${1:-build}
@@ -20,7 +20,7 @@ RSS_RUNS=${RSS_RUNS:-7}
 
 ZORVIK_EXTRA_PKGS="hyperfine time" tools/deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target zorvik zorvik_bare_qt
+cmake --build "$build" -j2 --target zorvik_firstpaint zorvik_bare_qt
 
 scratch=$(mktemp -d)
 xvfb_pid=""
@@ -31,7 +31,7 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 mkdir "$scratch/game" "$scratch/bare"
-cp "$build/game/zorvik" "$scratch/game/zorvik"
+cp "$build/bench/zorvik_firstpaint" "$scratch/game/zorvik"
 cp "$build/bench/zorvik_bare_qt" "$scratch/bare/zorvik_bare_qt"
 game="$scratch/game/zorvik"
 bare="$scratch/bare/zorvik_bare_qt"
@@ -52,17 +52,15 @@ while [ ! -s "$scratch/display" ]; do
 done
 DISPLAY=":$(head -n1 "$scratch/display")"
 QT_QPA_PLATFORM=xcb
-ZORVIK_QUIT_AFTER_FIRST_PAINT=1
 XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-export DISPLAY QT_QPA_PLATFORM ZORVIK_QUIT_AFTER_FIRST_PAINT XDG_RUNTIME_DIR
+export DISPLAY QT_QPA_PLATFORM XDG_RUNTIME_DIR
 unset WAYLAND_DISPLAY || true
 
 # A game that does not quit on its own cannot be timed.
 for program in "$bare" "$game"; do
   if ! timeout 30 "$program"; then
     echo "$program did not quit after its first paint within 30 s" >&2
-    [ "$program" = "$game" ] && echo "(the game needs ZORVIK_QUIT_AFTER_FIRST_PAINT=1 support)" >&2
     exit 2
   fi
 done
