@@ -33,6 +33,8 @@ int main(int argc, char* argv[])
     zorvik::InstallGameFonts();
     QApplication::setFont(zorvik::GameFont());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/zorvik.xpm")));
+    // Lets a desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zorvik.Zorvik2"));
 
     std::filesystem::path exeDir = zorvik::ExecutableDir();
     if (exeDir.empty()) exeDir = QCoreApplication::applicationDirPath().toStdString();
