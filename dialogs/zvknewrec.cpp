@@ -3,11 +3,7 @@
 #include "ui_zvknewrec.h"
 
 #include "dialoglook.h"
-#include "dialogplacement.h"
 #include "sjisnamevalidator.h"
-
-#include <QKeyEvent>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -25,7 +21,7 @@ void GrowToText(QLabel& label)
 } // namespace
 
 TRecFrm::TRecFrm(QWidget* owner, int32_t newRank, const QString& scoreText)
-    : QDialog(owner, FixedDialogFlags), ui(std::make_unique<Ui::TRecFrm>())
+    : TGameDialog(owner), ui(std::make_unique<Ui::TRecFrm>())
 {
     ui->setupUi(this);
     ApplyDialogLook(*this);
@@ -63,30 +59,14 @@ void TRecFrm::OKBtnClick()
     accept();
 }
 
-void TRecFrm::keyPressEvent(QKeyEvent* event)
-{
-    // Escape would reject the dialog; it is meant to do nothing here.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 bool RunNameEntry(QWidget* owner, int32_t newRank, const QString& scoreText, QString* name)
 {
-    // Guarded, because an owner deletes its children should it go first.
-    QPointer<QWidget> guardedOwner = owner;
-    QPointer<TRecFrm> dialog = new TRecFrm(owner, newRank, scoreText);
-    if (owner)
-        CentreOver(*dialog, *owner);
-    // exec() reports a rejection when the dialog was deleted meanwhile.
-    const bool named = dialog->exec() == QDialog::Accepted;
-    if (named && name)
-        *name = dialog->enteredName();
-    delete dialog;
-    if (guardedOwner)
-        BringToFront(*guardedOwner);
+    bool named = false;
+    RunModalOver(owner, new TRecFrm(owner, newRank, scoreText), [&](TRecFrm& dialog, int result) {
+        named = result == QDialog::Accepted;
+        if (named && name)
+            *name = dialog.enteredName();
+    });
     return named;
 }
 

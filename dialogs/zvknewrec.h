@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+
+#include "gamedialog.h"
 
 namespace Ui {
 class TRecFrm;
@@ -16,7 +17,7 @@ namespace zorvik {
 // name to go with it. Only OK hands the name back; any other way of closing
 // leaves the entry nameless. Enter and Escape are deliberately not bound, so
 // a key still held from the game cannot throw the dialog away.
-class TRecFrm : public QDialog {
+class TRecFrm : public TGameDialog {
     Q_OBJECT
 public:
     // `newRank` is the rank 1 … 5 the score has just taken; `scoreText` is
@@ -26,9 +27,6 @@ public:
 
     // The name as typed, without any trimming.
     QString enteredName() const;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate(int32_t newRank, const QString& scoreText);

@@ -3,17 +3,13 @@
 #include "ui_zvkopt.h"
 
 #include "dialoglook.h"
-#include "dialogplacement.h"
-
-#include <QKeyEvent>
-#include <QPointer>
 
 #include <array>
 
 namespace zorvik {
 
 TOptFrm::TOptFrm(QWidget* owner, const THighScores& highScores, int32_t gameType)
-    : QDialog(owner, FixedDialogFlags),
+    : TGameDialog(owner),
       ui(std::make_unique<Ui::TOptFrm>()),
       HighScores(highScores),
       GameType(gameType)
@@ -98,31 +94,14 @@ void TOptFrm::BtnCloseClick()
     reject();
 }
 
-void TOptFrm::keyPressEvent(QKeyEvent* event)
-{
-    // Escape would reject the dialog; it is meant to do nothing here.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 TOptResult RunOptions(QWidget* owner, const THighScores& highScores, int32_t gameType)
 {
-    // Guarded, because an owner deletes its children should it go first.
-    QPointer<QWidget> guardedOwner = owner;
-    QPointer<TOptFrm> dialog = new TOptFrm(owner, highScores, gameType);
-    if (owner)
-        CentreOver(*dialog, *owner);
+    auto* dialog = new TOptFrm(owner, highScores, gameType);
     dialog->FillFromTable(gameType);
-    dialog->exec();
     TOptResult result{false, gameType};
-    if (dialog)
-        result = {dialog->newGameRequested(), dialog->chosenGameType()};
-    delete dialog;
-    if (guardedOwner)
-        BringToFront(*guardedOwner);
+    RunModalOver(owner, dialog, [&result](TOptFrm& shown, int) {
+        result = {shown.newGameRequested(), shown.chosenGameType()};
+    });
     return result;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QDialog>
-
 #include <cstdint>
 #include <memory>
 
+#include "gamedialog.h"
 #include "highscores.h"
 
 namespace Ui {
@@ -17,7 +16,7 @@ namespace zorvik {
 // radio buttons only choose which table is shown; "設定する" takes the chosen
 // game type and asks for a new game, "閉じる" (or the frame's close box)
 // changes nothing. Enter and Escape are not bound.
-class TOptFrm : public QDialog {
+class TOptFrm : public TGameDialog {
     Q_OBJECT
 public:
     TOptFrm(QWidget* owner, const THighScores& highScores, int32_t gameType);
@@ -32,9 +31,6 @@ public:
     // The game type in force after the dialog: the one it was opened with
     // unless "設定する" chose 1 or 2.
     int32_t chosenGameType() const { return GameType; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include "dialogplacement.h"
+
+class QKeyEvent;
+
+namespace zorvik {
+
+// What the game's dialogs share: a fixed frame with a close box only, and
+// no key that closes them. Only their own buttons and the frame's close box
+// end them.
+class TGameDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TGameDialog(QWidget* owner);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Shows `dialog`, created owned by `owner`, modally and centred over it,
+// then destroys it and brings the owner back to the front. `collect` takes
+// what the player chose while the dialog still exists; it is skipped should
+// the dialog have been deleted meanwhile.
+template <typename Dialog, typename Collect>
+void RunModalOver(QWidget* owner, Dialog* dialog, Collect collect)
+{
+    // Guarded, because an owner deletes its children should it go first.
+    QPointer<QWidget> guardedOwner = owner;
+    QPointer<Dialog> guardedDialog = dialog;
+    if (owner)
+        CentreOver(*dialog, *owner);
+    const int result = dialog->exec();
+    if (guardedDialog)
+        collect(*guardedDialog, result);
+    delete guardedDialog;
+    if (guardedOwner)
+        BringToFront(*guardedOwner);
+}
+
+} // namespace zorvik
