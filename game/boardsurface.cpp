@@ -21,9 +21,8 @@ QImage Opaque(const QImage& picture)
 
 QPoint TBoardSurface::NumToZahyo(int32_t n)
 {
-    constexpr int32_t size = TZorvikGame::BoardSize;
     constexpr int32_t cell = TZorvikGame::CellSize;
-    return {(n - 1) % size * cell + 1, (n - 1) / size * cell + 1};
+    return {TZorvikGame::Column(n) * cell + 1, TZorvikGame::Row(n) * cell + 1};
 }
 
 int32_t TBoardSurface::ZahyoToNum(int32_t x, int32_t y)

@@ -39,10 +39,7 @@ void TZorvikGame::NewGame()
     FStage = 1;
     FScore = 0;
     FTeleports = FGameType == 2 ? 20 : 30;
-    InitBoard();
-    SetBoard(FStageRobots);
-    NotifyBoard();
-    CountRobot();
+    SetUpStage();
     FScoreBase = 0;
     FStartRobots = FRobots;
     FUndoCount = 0;
@@ -69,6 +66,14 @@ void TZorvikGame::SetBoard(int32_t robots)
     board[FPlayerNum] = stYou;
 }
 
+void TZorvikGame::SetUpStage()
+{
+    InitBoard();
+    SetBoard(FStageRobots);
+    NotifyBoard();
+    CountRobot();
+}
+
 void TZorvikGame::CountRobot()
 {
     const TPlane& board = Plane(0);
@@ -85,10 +90,7 @@ void TZorvikGame::NextStage()
     ++FStage;
     if (FGameType == 1 && FStage > 5 && FStage % 3 == 0) FTeleports += 5;
     FStageRobots += 8;
-    InitBoard();
-    SetBoard(FStageRobots);
-    NotifyBoard();
-    CountRobot();
+    SetUpStage();
     // The finished stage's full score, undo penalties included.
     FScoreBase = WrapAdd(FScoreBase, WrapMul(100, FStartRobots));
     FStartRobots = FRobots;
@@ -113,8 +115,8 @@ TTurnOutcome TZorvikGame::Step(TDirection d)
 void TZorvikGame::OnMovingSet()
 {
     Plane(0)[FPlayerNum] = stYou;
+    // The counters are shown once the robots' turn that follows is over.
     FUndoCount = std::min(FUndoCount + 1, MaxUndo);
-    NotifyCounters();
 }
 
 TTurnOutcome TZorvikGame::Teleport()

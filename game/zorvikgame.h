@@ -188,6 +188,9 @@ private:
 
     TPlane& Plane(int32_t k) { return Planes[(Head + k) % HistoryDepth]; }
     const TPlane& Plane(int32_t k) const { return Planes[(Head + k) % HistoryDepth]; }
+    // A fresh board for the current number of robot placements, drawn and
+    // counted: the set-up that starts every game and every stage.
+    void SetUpStage();
     void NotifyBoard() { if (Observer) Observer->BoardChanged(); }
     void NotifyCounters() { if (Observer) Observer->CountersChanged(); }
 

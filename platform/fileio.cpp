@@ -68,19 +68,17 @@ std::filesystem::path FreshSibling(const std::filesystem::path& path)
 TFileRead ReadFileBytes(const std::filesystem::path& path)
 {
     TFileRead result;
-    TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return result;
-        result.Status = TFileRead::TStatus::Failed;
-        result.Reason = ReasonFor(errno);
-        return result;
-    }
     auto fail = [&result](int error) {
         result.Status = TFileRead::TStatus::Failed;
         result.Reason = ReasonFor(error);
         result.Bytes.clear();
         return result;
     };
+    TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return result;
+        return fail(errno);
+    }
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) return fail(errno);
     if (S_ISDIR(st.st_mode)) return fail(EISDIR);
