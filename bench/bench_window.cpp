@@ -69,7 +69,7 @@ BENCHMARK(BM_DispBoard);
 static void BM_KeyToPaint(benchmark::State& state)
 {
     zorvik::TClockRandom dice(7);
-    zorvik::TStartSettings settings;
+    zorvik::TSettings settings;
     settings.PRobot = 0;
     zorvik::TZorvik window(dice, settings);
     window.show();

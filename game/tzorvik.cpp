@@ -22,16 +22,6 @@ const QString GameOverText = QStringLiteral("     ゲームオーバーです.  
 constexpr int BoardPixels = TZorvikGame::BoardSize * TZorvikGame::CellSize;
 static_assert(BoardPixels <= 600, "the board would not fit on a screen");
 
-TSettings FromStart(const TStartSettings& start)
-{
-    TSettings settings;
-    settings.GameType = start.GameType;
-    settings.PRobot = start.PRobot;
-    settings.Left = start.Position.x();
-    settings.Top = start.Position.y();
-    return settings;
-}
-
 } // namespace
 
 TZorvik::TZorvik(const std::filesystem::path& exeDir, QWidget* parent)
@@ -44,8 +34,8 @@ TZorvik::TZorvik(TRandomSource& rng, TSettingsStore& store, QWidget* parent)
 {
 }
 
-TZorvik::TZorvik(TRandomSource& rng, const TStartSettings& settings, QWidget* parent)
-    : TZorvik(&rng, std::make_unique<TSettingsInMemory>(FromStart(settings)), nullptr, parent)
+TZorvik::TZorvik(TRandomSource& rng, const TSettings& settings, QWidget* parent)
+    : TZorvik(&rng, std::make_unique<TSettingsInMemory>(settings), nullptr, parent)
 {
 }
 

@@ -21,13 +21,6 @@ class TZorvik;
 
 namespace zorvik {
 
-// What an arranged game starts with, without a settings file.
-struct TStartSettings {
-    int32_t GameType = 2;
-    int32_t PRobot = 1;
-    QPoint Position{80, 80};
-};
-
 // The main window: the board on the left, the control panel on the right,
 // and the game it shows. Keys reach it whichever control has the focus, the
 // mouse acts on the board, and a timer redraws the board now and then to wipe
@@ -42,7 +35,7 @@ public:
     // A game whose dice come from `rng`; both must outlive the window.
     TZorvik(TRandomSource& rng, TSettingsStore& store, QWidget* parent = nullptr);
     // An arranged game whose settings live in memory only.
-    TZorvik(TRandomSource& rng, const TStartSettings& settings, QWidget* parent = nullptr);
+    TZorvik(TRandomSource& rng, const TSettings& settings, QWidget* parent = nullptr);
     ~TZorvik() override;
 
     TZorvikGame& Game() { return FGame; }

@@ -115,7 +115,7 @@ void TestMainWindow::firstGameShowsItsCounters()
     QFETCH(QString, teleports);
 
     TScriptedRandom dice;
-    zorvik::TStartSettings settings;
+    zorvik::TSettings settings;
     settings.GameType = gameType;
     zorvik::TZorvik window(dice, settings);
 

@@ -50,9 +50,9 @@ constexpr QRgb White = 0xFFFFFFFF;
 
 } // namespace
 
-zorvik::TStartSettings PlainSettings()
+zorvik::TSettings PlainSettings()
 {
-    zorvik::TStartSettings settings;
+    zorvik::TSettings settings;
     settings.GameType = 1;
     settings.PRobot = 0;
     return settings;

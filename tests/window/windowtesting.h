@@ -53,7 +53,7 @@ namespace windowtesting {
 
 // Settings for arranged positions: robots head for the player's current cell
 // and no ally wanders about drawing from the dice.
-zorvik::TStartSettings PlainSettings();
+zorvik::TSettings PlainSettings();
 
 // Lays a text picture (see boardpicture.h) onto a cleared board and makes it
 // the start of a stage, which redraws the board and the counters.
