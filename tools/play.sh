@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 tools/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)" --target zorvik
+game=build/game/zorvik
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a build/zorvik
+  exec xvfb-run -a "$game"
 fi
-exec build/zorvik
+exec "$game"
