@@ -279,14 +279,23 @@ void TZorvik::FormKeyPress(QChar key)
     }
 }
 
-void TZorvik::FormKeyDown(int key)
+void TZorvik::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
+    // With NumLock off the keypad's 7, 9, 1 and 3 arrive as Home, PageUp,
+    // End and PageDown (and 8, 4, 6, 2 as the arrows): they step the way
+    // their digits do. The same keys of the main block do nothing, and so
+    // does the keypad's 5, which then arrives as Clear.
+    const bool keypad = shift.testFlag(Qt::KeypadModifier);
     switch (key) {
     case Qt::Key_Escape: BtnUndoClick(); break;
     case Qt::Key_Left: BtnHClick(); break;
     case Qt::Key_Up: BtnKClick(); break;
     case Qt::Key_Right: BtnLClick(); break;
     case Qt::Key_Down: BtnJClick(); break;
+    case Qt::Key_Home: if (keypad) BtnYClick(); break;
+    case Qt::Key_PageUp: if (keypad) BtnUClick(); break;
+    case Qt::Key_End: if (keypad) BtnBClick(); break;
+    case Qt::Key_PageDown: if (keypad) BtnNClick(); break;
     default: break;
     }
 }
@@ -341,7 +350,7 @@ bool TZorvik::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        FormKeyDown(key->key());
+        FormKeyDown(key->key(), key->modifiers());
         if (key->text().size() == 1)
             FormKeyPress(key->text().front());
         break;

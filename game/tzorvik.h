@@ -47,9 +47,10 @@ public:
     // Redraws the whole board from the game.
     void DispBoard();
 
-    // Keys, as the window sees them before the focused control does.
+    // Keys, as the window sees them before the focused control does: the
+    // typed character, and the key with the modifiers held.
     void FormKeyPress(QChar key);
-    void FormKeyDown(int key);
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
     // Mouse, in pixels of the board area.
     void FormMouseDown(QPoint at);
     void FormMouseMove(QPoint at);

@@ -123,7 +123,28 @@ void TestInput::keysRunTheirActions_data()
     QTest::newRow("0") << Qt::Key_0 << "0" << Qt::KeyboardModifiers() << TEffect::Nothing << zorvik::drNone;
     QTest::newRow("a") << Qt::Key_A << "a" << Qt::KeyboardModifiers() << TEffect::Nothing << zorvik::drNone;
     QTest::newRow("x") << Qt::Key_X << "x" << Qt::KeyboardModifiers() << TEffect::Nothing << zorvik::drNone;
+    // The keypad with NumLock off sends the keys printed under its digits.
+    const struct {
+        const char* Name;
+        Qt::Key Key;
+        TDirection Direction;
+    } keypad[] = {
+        {"keypad home (7)", Qt::Key_Home, zorvik::drUpLeft},       {"keypad up (8)", Qt::Key_Up, zorvik::drUp},
+        {"keypad page up (9)", Qt::Key_PageUp, zorvik::drUpRight}, {"keypad left (4)", Qt::Key_Left, zorvik::drLeft},
+        {"keypad right (6)", Qt::Key_Right, zorvik::drRight},      {"keypad end (1)", Qt::Key_End, zorvik::drDownLeft},
+        {"keypad down (2)", Qt::Key_Down, zorvik::drDown},
+        {"keypad page down (3)", Qt::Key_PageDown, zorvik::drDownRight},
+    };
+    for (const auto& k : keypad)
+        QTest::newRow(k.Name) << k.Key << "" << Qt::KeyboardModifiers(Qt::KeypadModifier) << TEffect::Step
+                              << k.Direction;
+    QTest::newRow("keypad clear (5)") << Qt::Key_Clear << "" << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                      << TEffect::Nothing << zorvik::drNone;
     QTest::newRow("home") << Qt::Key_Home << "" << Qt::KeyboardModifiers() << TEffect::Nothing << zorvik::drNone;
+    QTest::newRow("end") << Qt::Key_End << "" << Qt::KeyboardModifiers() << TEffect::Nothing << zorvik::drNone;
+    QTest::newRow("page up") << Qt::Key_PageUp << "" << Qt::KeyboardModifiers() << TEffect::Nothing << zorvik::drNone;
+    QTest::newRow("page down") << Qt::Key_PageDown << "" << Qt::KeyboardModifiers() << TEffect::Nothing
+                               << zorvik::drNone;
 }
 
 // Every key is sent to the native window while the undo button has the
