@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "gameresources.h"
+#include "windowplacement.h"
 #include "zvknewrec.h"
 
 namespace zorvik {
@@ -21,6 +22,17 @@ const QString GameOverText = QStringLiteral("     ゲームオーバーです.  
 
 constexpr int BoardPixels = TZorvikGame::BoardSize * TZorvikGame::CellSize;
 static_assert(BoardPixels <= 600, "the board would not fit on a screen");
+
+// The client area, and the window's outer size as designed: 563 × 474, a
+// frame of 3 pixels at the sides and the bottom and a title bar of 27 at the
+// top (its top border included). Placing the window at start goes by these:
+// on X11 the window manager adds its frame only when it maps the window, so
+// the real frame is not known before the window is first shown.
+constexpr QSize ClientSize(BoardPixels + 116, BoardPixels + 3);
+constexpr QSize DesignedFrame(BoardPixels + 122, BoardPixels + 33);
+constexpr int DesignedTitleHeight =
+    DesignedFrame.height() - ClientSize.height() - (DesignedFrame.width() - ClientSize.width()) / 2;
+static_assert(DesignedTitleHeight == 27);
 
 } // namespace
 
@@ -81,8 +93,11 @@ void TZorvik::FormCreate()
     for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->Label7})
         label->adjustSize();
 
-    // The outer top-left corner, where the window was when it last closed.
-    move(Loaded.Settings.Left, Loaded.Settings.Top);
+    // The outer top-left corner, where the window was when it last closed,
+    // unless that leaves the title bar off the screens. Under Wayland the
+    // compositor places the window whatever is asked.
+    const QPoint stored(Loaded.Settings.Left, Loaded.Settings.Top);
+    move(PlatformKnowsWindowPositions() ? PlaceWindowOnScreens(stored, DesignedFrame, DesignedTitleHeight) : stored);
     LayOut();
 
     Board.SetSprites({ui->ImageRobot->pixmap().toImage(), ui->ImageJunkHeap->pixmap().toImage(),
@@ -112,7 +127,7 @@ void TZorvik::LayOut()
     ui->Panel1->setGeometry(BoardPixels + 3, 0, 113, BoardPixels + 2);
     // The board's outline runs along pixel 443, so the client area is one
     // row taller than the panel.
-    setFixedSize(BoardPixels + 116, BoardPixels + 3);
+    setFixedSize(ClientSize);
     ui->BtnQuit->move(ui->BtnQuit->x(), ui->Panel1->height() - 36);
 }
 
