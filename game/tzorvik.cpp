@@ -399,8 +399,10 @@ void TZorvik::FormClose()
 void TZorvik::SaveSettings()
 {
     TSettings settings;
-    settings.Top = pos().y();
-    settings.Left = pos().x();
+    // Where the window's position cannot be told, the one read at start stays.
+    const QPoint at = PlatformKnowsWindowPositions() ? pos() : QPoint(Loaded.Settings.Left, Loaded.Settings.Top);
+    settings.Top = at.y();
+    settings.Left = at.x();
     settings.GameType = FGame.GameType();
     settings.PRobot = FGame.PRobot();
     settings.HighScores = FHighScores;

@@ -6,6 +6,8 @@ set -eu
 PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
 libbenchmark-dev fonts-ipafont-gothic fonts-noto-cjk xvfb xauth \
 desktop-file-utils appstream"
+# Qt's native Wayland platform, and a headless compositor to test it under.
+PKGS="$PKGS weston qt6-wayland"
 [ "${ZORVIK_EXTRA_PKGS:-}" ] && PKGS="$PKGS $ZORVIK_EXTRA_PKGS"
 
 missing=""

@@ -2,9 +2,21 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+
+// Whether the tests run on Qt's native Wayland platform. There no program
+// can activate its own window: the compositor hands out the keyboard focus,
+// and with it activation, as it sees fit, and Weston's headless backend has
+// no seat (no keyboard, no pointer), so it gives the focus to no window at
+// all. Nor can a program learn or choose where its windows are, and without
+// a seat there is no clipboard either.
+inline bool OnWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 // Plays the person in front of a modal dialog: once the dialog's own event
 // loop runs, `step` gets the dialog and is expected to close it. Should the

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "dialogdriver.h"
 #include "dialogplacement.h"
 #include "zvknewrec.h"
 #include "zvkopt.h"
@@ -145,6 +146,8 @@ void TstDialogLayout::tabOrder()
 
     // The first in the order has the focus when the dialog opens.
     window->show();
+    if (OnWayland())
+        QSKIP("under Wayland a dialog gets the focus once the compositor activates it, which this one never does");
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QCOMPARE(window->focusWidget()->objectName(), order.first());
 }

@@ -191,7 +191,9 @@ void TstOptFrm::runOptions()
     const zorvik::TOptResult result = zorvik::RunOptions(&owner, SampleScores(), 2);
     QVERIFY(stepRan);
     QCOMPARE(textsAtOpening, Table2Texts);
-    QCOMPARE(dialogCorner, centredCorner);
+    // Under Wayland the compositor places dialogs, and tells nobody where.
+    if (!OnWayland())
+        QCOMPARE(dialogCorner, centredCorner);
     QVERIFY(result.NewGameRequested);
     QCOMPARE(result.GameType, 1);
     QVERIFY(owner.findChildren<TOptFrm*>().isEmpty());

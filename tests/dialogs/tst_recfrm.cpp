@@ -118,7 +118,9 @@ void TstRecFrm::runNameEntry()
     QCOMPARE(zorvik::RunNameEntry(&owner, 3, QStringLiteral("20100"), &result), named);
     QVERIFY(stepRan);
     QCOMPARE(result, name);
-    QCOMPARE(dialogCorner, centredCorner);
+    // Under Wayland the compositor places dialogs, and tells nobody where.
+    if (!OnWayland())
+        QCOMPARE(dialogCorner, centredCorner);
     // The dialog is gone and the owner is back.
     QVERIFY(owner.findChildren<TRecFrm*>().isEmpty());
     QVERIFY(owner.isVisible());
@@ -189,6 +191,8 @@ void TstRecFrm::nameFieldTakesOnlyWhatShiftJisHolds()
 
     if (pasted) {
         QApplication::clipboard()->setText(input);
+        if (OnWayland() && QApplication::clipboard()->text().isEmpty())
+            QSKIP("a Wayland clipboard belongs to a seat, and this compositor has none");
         QCOMPARE(QApplication::clipboard()->text(), input);
         edit->paste();
     } else {

@@ -163,8 +163,7 @@ void TestInput::keysRunTheirActions()
     ArrangeMiddle(window);
     window.BtnJClick();  // opens the undo gate, so the undo button can hold the focus
     auto* undo = window.findChild<QPushButton*>(QStringLiteral("BtnUndo"));
-    undo->setFocus();
-    QTRY_VERIFY(undo->hasFocus());
+    QVERIFY(FocusOn(*undo));
     TZorvikGame& game = window.Game();
     QCOMPARE(game.PlayerNum(), AfterStep);
     const int32_t teleports = game.Teleports();
@@ -206,8 +205,7 @@ void TestInput::keyGoesOnToTheFocusedControl()
     ArrangeMiddle(window);
     window.BtnJClick();
     auto* undo = window.findChild<QPushButton*>(QStringLiteral("BtnUndo"));
-    undo->setFocus();
-    QTRY_VERIFY(undo->hasFocus());
+    QVERIFY(FocusOn(*undo));
     TKeyCounter counter;
     undo->installEventFilter(&counter);
 

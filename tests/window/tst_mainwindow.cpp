@@ -11,6 +11,7 @@
 #include "boardpicture.h"
 #include "scriptedrandom.h"
 #include "signalcloser.h"
+#include "windowplacement.h"
 #include "windowtesting.h"
 
 using namespace windowtesting;
@@ -43,7 +44,10 @@ void TestMainWindow::startsLaidOutAsDesigned()
     QCOMPARE(window.windowTitle(), QStringLiteral("Zorvik 2"));
     QCOMPARE(window.size(), QSize(557, 444));
     QCOMPARE(window.minimumSize(), window.maximumSize());
-    QCOMPARE(window.pos(), QPoint(80, 80));
+    // Under Wayland the compositor places the window, and the position read
+    // back means nothing.
+    if (zorvik::PlatformKnowsWindowPositions())
+        QCOMPARE(window.pos(), QPoint(80, 80));
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(window.windowFlags() & Qt::WindowSystemMenuHint);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "boardpicture.h"
+#include "dialogdriver.h"
 
 void TTestZorvik::ShowInformation(const QString& text)
 {
@@ -67,8 +68,18 @@ void Arrange(zorvik::TZorvik& window, int32_t origin, const QStringList& rows)
 bool ShowAndActivate(zorvik::TZorvik& window)
 {
     window.show();
+    if (OnWayland())
+        return QTest::qWaitForWindowExposed(&window);
     window.activateWindow();
     return QTest::qWaitForWindowActive(&window);
+}
+
+bool FocusOn(QWidget& control)
+{
+    control.setFocus();
+    if (OnWayland())
+        return control.window()->focusWidget() == &control;
+    return QTest::qWaitFor([&control] { return control.hasFocus(); });
 }
 
 void MovePointer(zorvik::TZorvik& window, QPoint at)

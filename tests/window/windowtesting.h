@@ -59,8 +59,17 @@ zorvik::TSettings PlainSettings();
 // the start of a stage, which redraws the board and the counters.
 void Arrange(zorvik::TZorvik& window, int32_t origin, const QStringList& rows);
 
-// Shows the window and waits until it is on screen and has the focus.
+// Shows the window and waits until it is on screen and has the focus; under
+// Wayland, where only the compositor activates windows, until it is on
+// screen.
 bool ShowAndActivate(zorvik::TZorvik& window);
+
+// Gives `control` the keyboard focus within its window and waits until it
+// has it. Under Wayland a window without the compositor's keyboard focus is
+// never active, so no control has the application's focus: there the
+// control becomes the window's focus widget, which is where the window
+// delivers the keys it gets.
+bool FocusOn(QWidget& control);
 
 // Moves the pointer to `at` in the window. Qt drops a movement to where the
 // pointer already is, so it first goes to a corner of the panel, away from
