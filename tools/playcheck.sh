@@ -127,7 +127,9 @@ check_play() {
   echo "play check, $run: closed with status 0, settings written to $settings"
 }
 
-check_play "without a display" -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY
+# Qt picks its platform as in a person's session: a platform set for the
+# tests elsewhere must not leak in.
+check_play "without a display" -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY -u QT_QPA_PLATFORM
 
 # A virtual X server of our own; it picks a free display itself and tells
 # its number once it accepts clients.
@@ -143,4 +145,4 @@ while [ ! -s "$scratch/display" ]; do
   fi
   sleep 0.1
 done
-check_play "with DISPLAY set" -u WAYLAND_DISPLAY -u XAUTHORITY DISPLAY=":$(head -n 1 "$scratch/display")"
+check_play "with DISPLAY set" -u WAYLAND_DISPLAY -u XAUTHORITY -u QT_QPA_PLATFORM DISPLAY=":$(head -n 1 "$scratch/display")"
