@@ -23,7 +23,8 @@ protected:
 };
 
 // Shows `dialog`, created owned by `owner`, modally and centred over it,
-// then destroys it and brings the owner back to the front. `collect` takes
+// then destroys it and brings the owner back to the front unless the owner
+// was closed meanwhile. `collect` takes
 // what the player chose while the dialog still exists; it is skipped should
 // the dialog have been deleted meanwhile.
 template <typename Dialog, typename Collect>
@@ -38,7 +39,8 @@ void RunModalOver(QWidget* owner, Dialog* dialog, Collect collect)
     if (guardedDialog)
         collect(*guardedDialog, result);
     delete guardedDialog;
-    if (guardedOwner)
+    // An owner closed meanwhile (a signal ended the session) stays closed.
+    if (guardedOwner && guardedOwner->isVisible())
         BringToFront(*guardedOwner);
 }
 
