@@ -10,6 +10,7 @@
 #include "fileio.h"
 #include "inifile.h"
 #include "settings.h"
+#include "settingsstore.h"
 
 #include <cerrno>
 #include <csignal>
@@ -156,6 +157,7 @@ private slots:
     void storedNamesKeepTheirBytes();
     void awkwardFiles_data();
     void awkwardFiles();
+    void sessionThatCouldNotReadNeverWrites();
     void anotherCopysHighScoresStay();
     void copiesSavingAtOnceLoseNothing();
     void unreadableFileIsReportedAndKept_data();
@@ -402,6 +404,28 @@ void TestSettings::awkwardFiles()
     QCOMPARE(Name(again.Settings, 2, 1), QByteArray("新記録"));
     QCOMPARE(Name(again.Settings, 1, 1), name);
     QCOMPARE(again.Settings.GameType, gameType);
+}
+
+// A file the session could not read at start is not written at its end,
+// even once it can be read again: the records in it were never seen.
+void TestSettings::sessionThatCouldNotReadNeverWrites()
+{
+    const QByteArray records = "[Zorvik]\nScore2Top1=90000\nScore2Top1Name=Ann\n";
+    Put(Path, records);
+    QVERIFY(::chmod(Path.toUtf8().constData(), 0200) == 0);
+
+    // Root reads whatever it likes, so the game runs as an ordinary user.
+    const std::string outcome = testing::InChild(Fs(Dir->path()), true, [this] {
+        zorvik::TSettingsFile store(Fs(Dir->path()));
+        const zorvik::TSettingsLoad load = store.Load();
+        if (::chmod(Path.toUtf8().constData(), 0600) != 0) return std::string("chmod failed");
+        TSessionRecords session = WithNewHighScores({{2, 95000, "Bob"}});
+        return Describe(load.Result) + "|" + Describe(store.Save(session));
+    });
+    QVERIFY2(QString::fromStdString(outcome).startsWith("failed: ") && QString::fromStdString(outcome).endsWith("|ok"),
+             outcome.c_str());
+    QCOMPARE(Slurp(Path), records);
+    QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
 }
 
 // Two copies of the game on one file: the copy that closes last enters its
