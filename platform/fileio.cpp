@@ -112,7 +112,7 @@ int CreatePrivateDirectories(const std::filesystem::path& dir)
 class TDirLock {
 public:
     explicit TDirLock(const std::filesystem::path& dir)
-        : Fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+        : Fd(OpenDir(dir))
     {
         if (Fd.Get() < 0) return;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -125,6 +125,15 @@ public:
     int DirFd() const { return Fd.Get(); }
 
 private:
+    // A folder that may be written but not listed still takes the file,
+    // only without the lock.
+    static int OpenDir(const std::filesystem::path& dir)
+    {
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 || errno != EACCES) return fd;
+        return ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+
     TFd Fd;  // closing it releases the lock
 };
 

@@ -169,6 +169,7 @@ private slots:
     void staleTempFilesGoAtTheNextSave();
     void killedSavesLeaveOldOrNewContent();
     void saveKeepsPermissionsAndCreatesPrivateDirectories();
+    void folderThatCannotBeListedStillTakesTheFile();
 
 private:
     std::unique_ptr<QTemporaryDir> Dir;
@@ -753,6 +754,25 @@ void TestSettings::saveKeepsPermissionsAndCreatesPrivateDirectories()
     QCOMPARE(ModeOf(Dir->filePath("config")) & 07777, mode_t(0700));
     QCOMPARE(ModeOf(Dir->filePath("config/zorvik")) & 07777, mode_t(0700));
     QCOMPARE(ModeOf(Dir->path()) & 07777, mode_t(0755));
+}
+
+void TestSettings::folderThatCannotBeListedStillTakesTheFile()
+{
+    const QString folder = Dir->filePath("wx");
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + "/Zorvik.ini";
+    Put(path, "[Zorvik]\nGameType=1\n");
+    QVERIFY(::chmod(folder.toUtf8().constData(), 0300) == 0);
+
+    const std::string outcome = testing::InChild(Fs(Dir->path()), true, [&] {
+        return Describe(zorvik::SaveSettings(Fs(path), WithNewHighScores({{1, 15000, "x"}})));
+    });
+    QCOMPARE(outcome, std::string("ok"));
+    QVERIFY(::chmod(folder.toUtf8().constData(), 0700) == 0);
+    const TSettings after = zorvik::LoadSettings(Fs(path)).Settings;
+    QCOMPARE(after.GameType, 2);
+    QCOMPARE(Score(after, 1, 1), 15000);
+    QCOMPARE(Leftovers(folder), QStringList{"Zorvik.ini"});
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
