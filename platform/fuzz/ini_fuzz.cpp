@@ -53,7 +53,8 @@ void Check(bool ok)
 
 // The 20 high-score keys as the file holds them, names as raw bytes; where
 // a stored name could not go back on its line as it is (it ends in a
-// carriage return), its control bytes are expected to become blanks.
+// carriage return), its control bytes are expected to become blanks, which
+// the next read trims at its ends.
 zorvik::THighScores StoredTables(const TIniFile& ini)
 {
     zorvik::THighScores tables;
@@ -63,9 +64,11 @@ zorvik::THighScores StoredTables(const TIniFile& ini)
         for (int rank = 0; rank < 5; ++rank) table[rank].Score = ini.ReadInteger("Zorvik", kKeys[n++], table[rank].Score);
         for (int rank = 0; rank < 5; ++rank) {
             std::string name = ini.ReadString("Zorvik", kKeys[n++], "");
-            if (!name.empty() && name.back() == '\r')
+            if (!name.empty() && name.back() == '\r') {
                 for (char& c : name)
                     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+                name = Trimmed(name);
+            }
             table[rank].Name = name;
         }
     }
