@@ -18,8 +18,6 @@ struct TNewHighScore {
     int32_t GameType = 0;
     int32_t Score = 0;
     std::string Name;
-
-    bool operator==(const TNewHighScore&) const = default;
 };
 
 // Five entries, rank 1 (index 0) the best.

@@ -1,7 +1,7 @@
 #include "signalcloser.h"
 
-#include <QApplication>
-#include <QDialog>
+#include "gamedialog.h"
+
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -78,12 +78,7 @@ void TSignalCloser::CloseWindow()
     // A window that is still busy closing (its message that the save failed
     // is up) cannot be asked again; ending that message lets it finish, so
     // a second signal never goes unheard.
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    }
+    EndModalWaits();
 }
 
 } // namespace zorvik

@@ -2,7 +2,6 @@
 
 #include "ui_tzorvik.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -399,17 +398,6 @@ void TZorvik::FormClose()
     SaveSettings();
     // Whatever the session was waiting in ends with it.
     EndModalWaits();
-}
-
-void TZorvik::EndModalWaits()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible() || !widget->isModal()) continue;
-        if (auto* dialog = qobject_cast<QDialog*>(widget))
-            dialog->reject();
-        else
-            widget->close();
-    }
 }
 
 void TZorvik::SaveSettings()

@@ -98,7 +98,6 @@ private:
     void FormClose();
     void SaveSettings();
     void NameNewHighScore(const QString& name);
-    void EndModalWaits();
     void LayOut();
     void ConnectControls();
     void TurnEnded(TTurnOutcome outcome);
