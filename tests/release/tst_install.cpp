@@ -70,7 +70,8 @@ void TestInstall::desktopFiles()
 {
     const QString source = QStringLiteral(ZORVIK_DESKTOP_DIR);
     const QStringList files{QStringLiteral("applications/%1.desktop").arg(m_id),
-                            QStringLiteral("metainfo/%1.metainfo.xml").arg(m_id)};
+                            QStringLiteral("metainfo/%1.metainfo.xml").arg(m_id),
+                            QStringLiteral("man/man6/zorvik.6")};
     for (const QString& file : files) {
         QFile installed(Installed(QStringLiteral("share/") + file));
         QVERIFY2(installed.open(QIODevice::ReadOnly), qPrintable(installed.fileName()));
