@@ -5,6 +5,8 @@
 # is written beside the repository nor into its tree. DEB_BUILD_OPTIONS and
 # DEB_BUILD_PROFILES pass through (nocheck leaves the test suite out).
 set -eu
+out=${1:-}
+[ -z "$out" ] || { mkdir -p "$out" && out=$(cd "$out" && pwd); }
 cd "$(dirname "$0")/.."
 root=$(pwd)
 if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -13,13 +15,12 @@ if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 fi
 tools/deps.sh --packaging
 
-out=${1:-build-deb}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+[ -n "$out" ] || { mkdir -p build-deb && out=$root/build-deb; }
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
 src="$work/zorvik-$version"
 mkdir "$src"
 # Tracked and new files as they stand in the working tree, less deleted ones.
