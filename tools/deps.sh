@@ -7,6 +7,9 @@ PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
 libbenchmark-dev fonts-ipafont-gothic fonts-noto-cjk xvfb xauth \
 desktop-file-utils appstream"
 [ "${ZORVIK_EXTRA_PKGS:-}" ] && PKGS="$PKGS $ZORVIK_EXTRA_PKGS"
+# Building the Debian package and checking it: only the test command and
+# tools/package.sh ask for these, with --packaging.
+[ "${1:-}" = "--packaging" ] && PKGS="$PKGS build-essential debhelper dpkg-dev lintian"
 
 missing=""
 for p in $PKGS; do
