@@ -1,7 +1,8 @@
 // A long session of random play through the real main window, to see that
 // its memory stays flat. Every action is a real input event: a key of the
-// game's key table sent to the window, a mouse press on a cell next to the
-// player, or a click on 新しいゲーム once a game is over. The information
+// game's key table sent to the window, the pointer moved onto a cell next to
+// the player and a press there, or a click on 新しいゲーム once a game is
+// over (and now and then before). The information
 // messages are answered with their OK button and a new high score gets a
 // typed name and OK, as a player would. The high-score tables are emptied
 // before each new game, so every game that ends with a score asks for a
@@ -11,9 +12,10 @@
 //
 // Prints the resident memory (VmRSS) after 1,000 actions, every 10,000
 // actions and at the end, with the counts of actions that changed the board,
-// information messages and name entries. Exits 1 when the session did not
-// play (no board change, or a dialog it does not know came up), never
-// because of a memory figure.
+// information messages and name entries, and what the allocator holds. Exits
+// 1 when the session left out a part of play (no board change, no message,
+// no name entry) or met a dialog it does not know, never because of a memory
+// figure.
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -211,12 +213,14 @@ int main(int argc, char** argv)
             QTest::mouseClick(newGame, Qt::LeftButton);
             ++newGames;
         } else if (pick < 100) {
-            // A press of any button on one of the eight neighbours.
+            // The pointer goes to one of the eight neighbours, which frames
+            // the cells a step may go to, and any button presses there.
             const auto d = zorvik::ReadingOrder[player() % 8];
             const int32_t you = game.PlayerNum();
             if (TZorvikGame::CanGo(you, d)) {
                 const QPoint at = zorvik::TBoardSurface::NumToZahyo(TZorvikGame::NeighbourNum(you, d)) + QPoint(4, 4);
                 const Qt::MouseButton button = pick < 80 ? Qt::LeftButton : Qt::RightButton;
+                QTest::mouseMove(native, at);
                 QTest::mouseClick(native, button, {}, at);
             }
         } else {
@@ -242,12 +246,14 @@ int main(int argc, char** argv)
         const long growth = ResidentKiB() - firstRss;
         std::printf("growth from 1,000 to %ld actions: %ld KiB (target: at most 1024 KiB)\n", actions, growth);
     }
-    if (answerer.Unknown > 0) {
-        std::fprintf(stderr, "%ld unexpected dialogs came up\n", answerer.Unknown);
-        return 1;
-    }
-    if (boardChanges == 0) {
-        std::fprintf(stderr, "no action changed the board\n");
+    // A soak that skipped a part of play proves nothing about that part.
+    const char* missing = boardChanges == 0       ? "no action changed the board"
+                          : answerer.Messages == 0  ? "no information message came up"
+                          : answerer.NameEntries == 0 ? "no name entry came up"
+                          : answerer.Unknown > 0    ? "a dialog the soak does not know came up"
+                                                    : nullptr;
+    if (missing) {
+        std::fprintf(stderr, "%s\n", missing);
         return 1;
     }
     return 0;
