@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -37,6 +38,7 @@
 #include "settingsstore.h"
 #include "tzorvik.h"
 #include "zvknewrec.h"
+#include "zvkopt.h"
 
 using zorvik::TZorvikGame;
 
@@ -80,8 +82,8 @@ class TAnswerer : public QObject {
 public:
     long Messages = 0;
     long NameEntries = 0;
+    long Settings = 0;
     long Unknown = 0;
-    long NameCount = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -105,8 +107,16 @@ private:
         } else if (qobject_cast<zorvik::TRecFrm*>(dialog)) {
             ++NameEntries;
             auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("RecNameEdt"));
-            QTest::keyClicks(field, QStringLiteral("soak%1").arg(++NameCount % 100));
+            QTest::keyClicks(field, QStringLiteral("soak%1").arg(NameEntries % 100));
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        } else if (qobject_cast<zorvik::TOptFrm*>(dialog)) {
+            // Looks at one table or the other, then by turns sets that game
+            // type (a new game) or just closes.
+            ++Settings;
+            const QString radio = Settings % 3 == 0 ? QStringLiteral("RadioButton1") : QStringLiteral("RadioButton2");
+            QTest::mouseClick(dialog->findChild<QRadioButton*>(radio), Qt::LeftButton);
+            const QString button = Settings % 2 == 0 ? QStringLiteral("OKBtn") : QStringLiteral("BtnClose");
+            QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
         } else {
             ++Unknown;
             dialog->reject();
@@ -189,6 +199,7 @@ int main(int argc, char** argv)
     window.activateWindow();
     QWindow* native = window.windowHandle();
     auto* newGame = window.findChild<QPushButton*>(QStringLiteral("BtnNewGame"));
+    auto* option = window.findChild<QPushButton*>(QStringLiteral("BtnOption"));
     TZorvikGame& game = window.Game();
 
     std::mt19937 player(static_cast<std::mt19937::result_type>(seed));
@@ -198,8 +209,8 @@ int main(int argc, char** argv)
     TBoardCopy before{};
     TBoardCopy after{};
 
-    std::printf("%9s %9s %9s %9s %13s %9s %12s %9s\n", "actions", "RSS KiB", "heap KiB", "in use", "board changes",
-                "messages", "name entries", "new games");
+    std::printf("%9s %9s %9s %9s %13s %9s %12s %9s %9s\n", "actions", "RSS KiB", "heap KiB", "in use",
+                "board changes", "messages", "name entries", "settings", "new games");
     for (long done = 1; done <= actions; ++done) {
         CopyBoard(game, before);
         const int32_t stage = game.Stage();
@@ -212,6 +223,9 @@ int main(int argc, char** argv)
                 table = {};
             QTest::mouseClick(newGame, Qt::LeftButton);
             ++newGames;
+        } else if (pick == 1) {
+            // Now and then a look at the high scores and the game type.
+            QTest::mouseClick(option, Qt::LeftButton);
         } else if (pick < 100) {
             // The pointer goes to one of the eight neighbours, which frames
             // the cells a step may go to, and any button presses there.
@@ -236,8 +250,8 @@ int main(int argc, char** argv)
             const long rss = ResidentKiB();
             if (done == 1000)
                 firstRss = rss;
-            std::printf("%9ld %9ld %9ld %9ld %13ld %9ld %12ld %9ld\n", done, rss, HeapSizeKiB(), HeapInUseKiB(),
-                        boardChanges, answerer.Messages, answerer.NameEntries, newGames);
+            std::printf("%9ld %9ld %9ld %9ld %13ld %9ld %12ld %9ld %9ld\n", done, rss, HeapSizeKiB(), HeapInUseKiB(),
+                        boardChanges, answerer.Messages, answerer.NameEntries, answerer.Settings, newGames);
             std::fflush(stdout);
         }
     }
