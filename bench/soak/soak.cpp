@@ -76,8 +76,9 @@ constexpr std::array<TKey, 31> Keys = {{
 }};
 
 // Answers every modal window as soon as it is shown: OK on a message, a
-// typed name and OK on a name entry. Anything else is unexpected and is
-// rejected, so the session can go on and still fail.
+// typed name and OK on a name entry, a table and a button on the scores and
+// settings. Anything else is unexpected and is rejected, so the session can
+// go on and still fail.
 class TAnswerer : public QObject {
 public:
     long Messages = 0;
