@@ -1,5 +1,5 @@
-# What `cmake --install` puts into a prefix: the game, its desktop entry, its
-# AppStream metainfo and its icon in the hicolor theme.
+# What `cmake --install` puts into a prefix: the game, its manual page, its
+# desktop entry, its AppStream metainfo and its icon in the hicolor theme.
 include(GNUInstallDirs)
 
 # The reverse-DNS id names the desktop entry, the metainfo and the icon alike;
@@ -10,6 +10,7 @@ set(ZORVIK_ICON_SIZES 16 32 48 64 128 256)
 add_subdirectory(${PROJECT_SOURCE_DIR}/desktop ${PROJECT_BINARY_DIR}/desktop)
 
 install(TARGETS zorvik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/zorvik.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/${ZORVIK_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/${ZORVIK_APP_ID}.metainfo.xml

@@ -1,5 +1,6 @@
 #include "gamedialog.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include "dialoglook.h"
@@ -19,6 +20,17 @@ void TGameDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void EndModalWaits()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || !widget->isModal()) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(widget))
+            dialog->reject();
+        else
+            widget->close();
+    }
 }
 
 } // namespace zorvik

@@ -22,10 +22,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// Ends every modal dialog and message box that is up, as its frame's close
+// box would: for a session that has to end without waiting for a person.
+void EndModalWaits();
+
 // Shows `dialog`, created owned by `owner`, modally and centred over it,
-// then destroys it and brings the owner back to the front. `collect` takes
-// what the player chose while the dialog still exists; it is skipped should
-// the dialog have been deleted meanwhile.
+// then destroys it and brings the owner back to the front unless the owner
+// was closed meanwhile. `collect` takes what the player chose while the
+// dialog still exists; it is skipped should the dialog have been deleted
+// meanwhile.
 template <typename Dialog, typename Collect>
 void RunModalOver(QWidget* owner, Dialog* dialog, Collect collect)
 {
@@ -38,7 +43,8 @@ void RunModalOver(QWidget* owner, Dialog* dialog, Collect collect)
     if (guardedDialog)
         collect(*guardedDialog, result);
     delete guardedDialog;
-    if (guardedOwner)
+    // An owner closed meanwhile (a signal ended the session) stays closed.
+    if (guardedOwner && guardedOwner->isVisible())
         BringToFront(*guardedOwner);
 }
 

@@ -5,6 +5,8 @@
 #include "dialoglook.h"
 #include "sjisnamevalidator.h"
 
+#include <QToolTip>
+
 #include <algorithm>
 
 namespace zorvik {
@@ -28,7 +30,15 @@ TRecFrm::TRecFrm(QWidget* owner, int32_t newRank, const QString& scoreText)
     SetFontPixelSize(*ui->MessageLbl, 15);
     SetFontPixelSize(*ui->ScoreLbl, 15);
     SetFontPixelSize(*ui->RecNameEdt, 15);
-    ui->RecNameEdt->setValidator(new TSjisNameValidator(ui->RecNameEdt));
+    auto* validator = new TSjisNameValidator(ui->RecNameEdt);
+    ui->RecNameEdt->setValidator(validator);
+    // Said at the field and gone again by itself, so the dialog keeps its
+    // layout and the player keeps typing.
+    connect(validator, &TSjisNameValidator::Dropped, this, [this](const QString& characters) {
+        QLineEdit* edit = ui->RecNameEdt;
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
+                           QStringLiteral("記録できない文字を省きました：") + characters, edit);
+    });
 
     connect(ui->OKBtn, &QPushButton::clicked, this, &TRecFrm::OKBtnClick);
 

@@ -11,6 +11,15 @@ struct THighScoreEntry {
     std::string Name;  // UTF-8, exactly as the player typed it; may be empty
 };
 
+// A high score entered during a session, kept so that the session's end can
+// enter it again into the tables as they then stand in the records file,
+// where another copy of the game may have put high scores of its own.
+struct TNewHighScore {
+    int32_t GameType = 0;
+    int32_t Score = 0;
+    std::string Name;
+};
+
 // Five entries, rank 1 (index 0) the best.
 using THighScoreTable = std::array<THighScoreEntry, 5>;
 
@@ -26,11 +35,12 @@ public:
     THighScoreTable* TableFor(int32_t gameType);
     const THighScoreTable* TableFor(int32_t gameType) const;
 
-    // Puts `score` into the table of `gameType` with an empty name, below
-    // every entry whose score is equal or greater, and drops the old rank 5.
-    // Returns the new entry's rank 1 … 5, or 0 when the score does not beat
-    // rank 5 (strictly) or the game type has no table; then nothing changes.
-    int32_t Insert(int32_t gameType, int32_t score);
+    // Puts `score` into the table of `gameType` with `name` (empty until the
+    // player names it), below every entry whose score is equal or greater,
+    // and drops the old rank 5. Returns the new entry's rank 1 … 5, or 0
+    // when the score does not beat rank 5 (strictly) or the game type has no
+    // table; then nothing changes.
+    int32_t Insert(int32_t gameType, int32_t score, std::string name = {});
 
     std::array<THighScoreTable, 2> Tables;
 };

@@ -1,5 +1,7 @@
 #include "signalcloser.h"
 
+#include "gamedialog.h"
+
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -65,7 +67,18 @@ void TSignalCloser::SignalArrived()
     char bytes[64];
     while (::read(Pipe[0], bytes, sizeof bytes) > 0) {
     }
+    // The close may wait in a message box; done from an event of its own, it
+    // leaves the notifier free to hear the next signal meanwhile.
+    QMetaObject::invokeMethod(this, &TSignalCloser::CloseWindow, Qt::QueuedConnection);
+}
+
+void TSignalCloser::CloseWindow()
+{
     Window.close();
+    // A window that is still busy closing (its message that the save failed
+    // is up) cannot be asked again; ending that message lets it finish, so
+    // a second signal never goes unheard.
+    EndModalWaits();
 }
 
 } // namespace zorvik

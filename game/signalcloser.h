@@ -12,7 +12,9 @@ namespace zorvik {
 // Turns SIGTERM, SIGINT and SIGHUP into an ordinary close of one window, so a
 // session that ends, a Ctrl+C in the terminal or a kill saves whatever the
 // window saves on closing. The handler only writes a byte into a pipe; the
-// close itself happens on the event loop. One closer at a time.
+// close itself happens on the event loop. A signal that comes while the
+// window is still busy closing ends the message box it waits in, so a
+// logout never has to wait for a person. One closer at a time.
 class TSignalCloser : public QObject {
     Q_OBJECT
 
@@ -26,6 +28,7 @@ public:
 
 private:
     void SignalArrived();
+    void CloseWindow();
 
     QWidget& Window;
     int Pipe[2] = {-1, -1};

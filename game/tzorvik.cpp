@@ -240,14 +240,24 @@ void TZorvik::ScoreRecord()
     const int32_t rank = FHighScores.Insert(FGame.GameType(), FGame.Score());
     if (rank == 0) return;
     FNewRank = rank;
+    FNewHighScores.push_back({FGame.GameType(), FGame.Score(), {}});
     // A closing signal may have ended the session while the game-over
     // message was up: the new entry is then saved as it is, without a name.
     if (!Closed) {
         QString name;
-        if (AskName(FNewRank, ui->EditScore->text(), &name))
-            (*FHighScores.TableFor(FGame.GameType()))[FNewRank - 1].Name = name.toStdString();
+        FNaming = true;
+        const bool named = AskName(FNewRank, ui->EditScore->text(), &name);
+        FNaming = false;
+        // After a close the entry already went out with the name typed so far.
+        if (named && !Closed) NameNewHighScore(name);
     }
-    if (Closed) SaveSettings();
+    if (Closed && !FNewHighScores.empty()) SaveSettings();
+}
+
+void TZorvik::NameNewHighScore(const QString& name)
+{
+    (*FHighScores.TableFor(FGame.GameType()))[FNewRank - 1].Name = name.toStdString();
+    FNewHighScores.back().Name = name.toStdString();
 }
 
 void TZorvik::BtnYClick() { TurnEnded(FGame.BtnYClick()); }
@@ -389,25 +399,46 @@ void TZorvik::closeEvent(QCloseEvent* event)
 
 void TZorvik::FormClose()
 {
-    if (Closed) return;
+    if (Closed) {
+        // Asked again, say by a second signal while a message about the
+        // first close is still up: the file is safe or the failure shown.
+        EndModalWaits();
+        return;
+    }
     Closed = true;
     Timer1->stop();
     Board.ReleaseSprites();
+    if (FNaming) {
+        // Only a signal closes the window while it waits for a name; what
+        // was typed so far is the name, as the file would trim it.
+        if (auto* dialog = findChild<TRecFrm*>(QString(), Qt::FindDirectChildrenOnly)) {
+            QString typed = dialog->enteredName();
+            qsizetype begin = 0, end = typed.size();
+            while (begin < end && (typed[begin] == u' ' || typed[begin] == u'\t')) ++begin;
+            while (end > begin && (typed[end - 1] == u' ' || typed[end - 1] == u'\t')) --end;
+            NameNewHighScore(typed.mid(begin, end - begin));
+        }
+    }
     SaveSettings();
+    // Whatever the session was waiting in ends with it.
+    EndModalWaits();
 }
 
 void TZorvik::SaveSettings()
 {
-    TSettings settings;
+    TSessionRecords session;
     // Where the window's position cannot be told, the one read at start stays.
     const QPoint at = PlatformKnowsWindowPositions() ? pos() : QPoint(Loaded.Settings.Left, Loaded.Settings.Top);
-    settings.Top = at.y();
-    settings.Left = at.x();
-    settings.GameType = FGame.GameType();
-    settings.PRobot = FGame.PRobot();
-    settings.HighScores = FHighScores;
-    const TFileResult saved = Store.Save(settings);
-    if (!saved.Ok) ShowError(QString::fromStdString(saved.Message));
+    session.Top = at.y();
+    session.Left = at.x();
+    session.GameType = FGame.GameType();
+    session.PRobot = FGame.PRobot();
+    session.NewHighScores = FNewHighScores;
+    const TFileResult saved = Store.Save(session);
+    if (saved.Ok)
+        FNewHighScores.clear();
+    else
+        ShowError(QString::fromStdString(saved.Message));
 }
 
 } // namespace zorvik

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "boardsurface.h"
 #include "highscores.h"
@@ -97,6 +98,7 @@ private:
     void FormCreate();
     void FormClose();
     void SaveSettings();
+    void NameNewHighScore(const QString& name);
     void LayOut();
     void ConnectControls();
     void TurnEnded(TTurnOutcome outcome);
@@ -116,6 +118,10 @@ private:
     TZorvikGame FGame;
     THighScores FHighScores;
     int32_t FNewRank = 99;
+    // High scores entered in this session and not yet in the settings file.
+    std::vector<TNewHighScore> FNewHighScores;
+    // The name-entry dialog is up for the last of FNewHighScores.
+    bool FNaming = false;
     bool Closed = false;
     TBoardSurface Board;
     QTimer* Timer1 = nullptr;

@@ -2,10 +2,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <dirent.h>
 
 namespace zorvik {
 
@@ -53,95 +60,262 @@ int WriteAll(int fd, std::string_view bytes)
     return 0;
 }
 
-// A name no other writer picks: the process id and a counter, hidden with
-// a leading dot so that a file left by a crash does not get in the way.
-std::filesystem::path FreshSibling(const std::filesystem::path& path)
+TFileRead Failed(std::string reason)
+{
+    TFileRead result;
+    result.Status = TFileRead::TStatus::Failed;
+    result.Reason = std::move(reason);
+    return result;
+}
+
+// Where the bytes of `path` really live: its chain of symbolic links
+// followed to the end, which need not exist. Links in the directories on
+// the way need no resolving: the system follows those for every access.
+std::filesystem::path FollowLinks(std::filesystem::path path, int& error)
+{
+    error = 0;
+    // The system's own limit on links in one lookup.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
+            return path;
+        std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec) {
+            error = ec.value();
+            return path;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    error = ELOOP;
+    return path;
+}
+
+// Creates `dir` and every missing directory above it, each with mode 0700:
+// a settings folder is nobody else's business. 0 or an errno.
+int CreatePrivateDirectories(const std::filesystem::path& dir)
+{
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT) return errno;
+    const std::filesystem::path parent = dir.parent_path();
+    if (!parent.empty() && parent != dir)
+        if (int error = CreatePrivateDirectories(parent)) return error;
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    return 0;
+}
+
+// Holds an advisory lock on a directory while a save reads, merges and
+// replaces a file in it, so that two copies of the game closing at the same
+// moment take turns. A copy that cannot get the lock within a few seconds
+// (a hung one, or a file system without locks) saves all the same: a late
+// save is better than a lost one.
+class TDirLock {
+public:
+    explicit TDirLock(const std::filesystem::path& dir)
+        : Fd(OpenDir(dir))
+    {
+        if (Fd.Get() < 0) return;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (::flock(Fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > giveUp)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    int DirFd() const { return Fd.Get(); }
+
+private:
+    // A folder that may be written but not listed still takes the file,
+    // only without the lock.
+    static int OpenDir(const std::filesystem::path& dir)
+    {
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 || errno != EACCES) return fd;
+        return ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+
+    TFd Fd;  // closing it releases the lock
+};
+
+// The second at which process `pid` started, from /proc; nothing when the
+// system does not tell.
+std::optional<long long> ProcessStart(pid_t pid)
+{
+    auto readAll = [](const std::string& name) {
+        std::string text;
+        TFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.Get() < 0) return text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd.Get(), buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+        return text;
+    };
+    // Field 22 of /proc/<pid>/stat, counted after the command name, which
+    // may itself hold blanks and parentheses.
+    const std::string stat = readAll("/proc/" + std::to_string(pid) + "/stat");
+    size_t at = stat.rfind(')');
+    if (at == std::string::npos) return std::nullopt;
+    for (int field = 2; field < 22 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
+    if (at == std::string::npos) return std::nullopt;
+    unsigned long long ticks = 0;
+    if (std::from_chars(stat.data() + at + 1, stat.data() + stat.size(), ticks).ec != std::errc()) return std::nullopt;
+
+    const std::string system = readAll("/proc/stat");
+    const size_t btime = system.find("\nbtime ");
+    long long boot = 0;
+    if (btime == std::string::npos
+        || std::from_chars(system.data() + btime + 7, system.data() + system.size(), boot).ec != std::errc())
+        return std::nullopt;
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (perSecond <= 0) return std::nullopt;
+    return boot + static_cast<long long>(ticks / static_cast<unsigned long long>(perSecond));
+}
+
+// True when the process that wrote a temporary file last changed at
+// `written` has ended. A process id in use again by a process that started
+// later is not the writer. The lock is held, so none of this process's own
+// saves is under way.
+bool WriterGone(pid_t pid, long long written)
+{
+    if (pid == ::getpid()) return true;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    const std::optional<long long> started = ProcessStart(pid);
+    return started && *started > written + 1;
+}
+
+// Removes what killed saves left in the directory: only files named as the
+// game names its temporary files, and only once their writer has ended.
+void RemoveStaleTemps(int dirFd, const std::string& prefix)
+{
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.substr(0, prefix.size()) != prefix) continue;
+        // "<pid>.<counter>", digits only.
+        const std::string_view rest = name.substr(prefix.size());
+        const size_t dot = rest.find('.');
+        if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) continue;
+        if (rest.find_first_not_of("0123456789.") != std::string_view::npos || rest.find('.', dot + 1) != std::string_view::npos)
+            continue;
+        pid_t pid = 0;
+        if (std::from_chars(rest.data(), rest.data() + dot, pid).ec != std::errc() || pid <= 0) continue;
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (WriterGone(pid, st.st_mtim.tv_sec)) ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// A name no other writer picks: the process id and a counter.
+std::string FreshTempName(const std::string& prefix)
 {
     static std::atomic<unsigned> counter{0};
-    std::string name = "." + path.filename().string() + ".tmp." + std::to_string(::getpid())
-        + "." + std::to_string(counter++);
-    return path.parent_path() / name;
+    return prefix + std::to_string(::getpid()) + "." + std::to_string(counter++);
 }
 
 } // namespace
 
+std::string TempFilePrefix(const std::filesystem::path& target)
+{
+    return "." + target.filename().string() + ".tmp.";
+}
+
 TFileRead ReadFileBytes(const std::filesystem::path& path)
 {
-    TFileRead result;
-    auto fail = [&result](int error) {
-        result.Status = TFileRead::TStatus::Failed;
-        result.Reason = ReasonFor(error);
-        result.Bytes.clear();
-        return result;
-    };
-    TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a FIFO would hold the open until someone writes to
+    // it, and a device might wait for its hardware.
+    TFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.Get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return result;
-        return fail(errno);
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return {};
+        // A socket refuses to be opened at all.
+        struct stat st {};
+        if (error == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return Failed(std::string(kNotRegularFile));
+        return Failed(ReasonFor(error));
     }
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) return fail(errno);
-    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-    if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes)
-        return fail(EFBIG);
-    if (S_ISREG(st.st_mode)) result.Bytes.reserve(static_cast<size_t>(st.st_size));
+    if (::fstat(fd.Get(), &st) != 0) return Failed(ReasonFor(errno));
+    if (S_ISDIR(st.st_mode)) return Failed(ReasonFor(EISDIR));
+    if (!S_ISREG(st.st_mode)) return Failed(std::string(kNotRegularFile));
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) return Failed(ReasonFor(EFBIG));
 
+    TFileRead result;
+    result.Bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail(errno);
+            return Failed(ReasonFor(errno));
         }
         if (n == 0) break;
-        if (result.Bytes.size() + static_cast<size_t>(n) > kMaxFileBytes) return fail(EFBIG);
+        if (result.Bytes.size() + static_cast<size_t>(n) > kMaxFileBytes) return Failed(ReasonFor(EFBIG));
         result.Bytes.append(buffer, static_cast<size_t>(n));
     }
     result.Status = TFileRead::TStatus::Read;
     return result;
 }
 
-std::string ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes)
+TFileUpdate UpdateFileBytes(const std::filesystem::path& path,
+                            const std::function<std::string(std::string_view current)>& edit)
 {
-    std::filesystem::path dir = path.parent_path();
+    auto readFailed = [](std::string reason) { return TFileUpdate{TFileUpdate::TStatus::ReadFailed, std::move(reason)}; };
+    auto writeFailed = [](int error) { return TFileUpdate{TFileUpdate::TStatus::WriteFailed, ReasonFor(error)}; };
+
+    int linkError = 0;
+    const std::filesystem::path target = FollowLinks(path, linkError);
+    if (linkError) return readFailed(ReasonFor(linkError));
+    std::filesystem::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
-    std::error_code ec;
-    if (!std::filesystem::exists(dir, ec)) {
-        std::filesystem::create_directories(dir, ec);
-        if (ec) return ec.message();
-    }
+    if (int error = CreatePrivateDirectories(dir)) return writeFailed(error);
+
+    const TDirLock lock(dir);
+    if (lock.DirFd() < 0) return writeFailed(errno);
+
+    TFileRead current = ReadFileBytes(target);
+    if (current.Status == TFileRead::TStatus::Failed) return readFailed(current.Reason);
+    const std::string bytes = edit(current.Bytes);
+
+    const std::string prefix = TempFilePrefix(target);
+    RemoveStaleTemps(lock.DirFd(), prefix);
 
     struct stat old {};
-    bool hadOld = ::stat(path.c_str(), &old) == 0;
+    const bool hadOld = ::stat(target.c_str(), &old) == 0;
 
-    std::filesystem::path temp;
+    std::string tempName;
     int fdNumber = -1;
-    int openError = 0;
     for (int attempt = 0; attempt < 100 && fdNumber < 0; ++attempt) {
-        temp = FreshSibling(path);
-        fdNumber = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        openError = errno;
-        if (fdNumber < 0 && openError != EEXIST) break;
+        tempName = FreshTempName(prefix);
+        fdNumber = ::openat(lock.DirFd(), tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fdNumber < 0 && errno != EEXIST) break;
     }
-    if (fdNumber < 0) return ReasonFor(openError);
+    if (fdNumber < 0) return writeFailed(errno);
     TFd fd(fdNumber);
 
-    auto fail = [&temp](int error) {
-        ::unlink(temp.c_str());
-        return ReasonFor(error);
+    auto fail = [&](int error) {
+        ::unlinkat(lock.DirFd(), tempName.c_str(), 0);
+        return writeFailed(error);
     };
     // Keeping the old permissions is a courtesy; the content matters more.
     if (hadOld) (void)::fchmod(fd.Get(), old.st_mode & 07777);
     if (int error = WriteAll(fd.Get(), bytes)) return fail(error);
+    // Only content that is on the disk may take the old file's place.
     if (::fsync(fd.Get()) != 0) return fail(errno);
     if (int error = fd.Close()) return fail(error);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
+    const std::string targetName = target.filename().string();
+    if (::renameat(lock.DirFd(), tempName.c_str(), lock.DirFd(), targetName.c_str()) != 0) return fail(errno);
 
     // Makes the rename itself durable. The new content is in place whatever
     // happens here, and some file systems refuse fsync on a directory, so
     // a failure is not reported.
-    TFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.Get() >= 0) (void)::fsync(dirFd.Get());
+    (void)::fsync(lock.DirFd());
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,25 +12,50 @@ struct TFileRead {
     enum class TStatus { Read, Missing, Failed };
     TStatus Status = TStatus::Missing;
     std::string Bytes;
-    std::string Reason;  // the system's reason when Failed
+    std::string Reason;  // why, when Failed
 };
 
-// The whole file. A file that is not there (nor the directory it would be
-// in) is Missing, not Failed; anything
-// else that stops the read (no permission, a directory, an I/O error, a file
-// beyond kMaxFileBytes) is Failed.
+// The whole file, following symbolic links. A file that is not there (nor
+// the directory it would be in, nor the target of a link) is Missing, not
+// Failed. Anything else that stops the read is Failed: no permission, a
+// directory, a FIFO, device or socket (opened so that nothing can block, and
+// never read), a link loop, an I/O error, a file beyond kMaxFileBytes.
 TFileRead ReadFileBytes(const std::filesystem::path& path);
 
 // Larger settings files are refused rather than read into memory: no file
 // the game writes comes anywhere near this.
 inline constexpr std::uintmax_t kMaxFileBytes = 64u * 1024 * 1024;
 
-// Replaces the file's content with `bytes`, all or nothing: the new content
-// goes to a fresh file in the same directory, is flushed to disk and then
-// renamed over the old file, whose permissions it takes over. Missing
-// directories on the way are created. Returns the empty text on success,
-// otherwise the system's reason; the old file is then untouched and the
-// fresh file removed.
-std::string ReplaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
+// The reason given for anything that is there but is not a regular file.
+inline constexpr std::string_view kNotRegularFile = "通常のファイルではありません";
+
+struct TFileUpdate {
+    enum class TStatus { Done, ReadFailed, WriteFailed };
+    TStatus Status = TStatus::Done;
+    std::string Reason;  // why, unless Done
+};
+
+// Rewrites the file from its present content, all or nothing.
+//
+// A symbolic link is followed (through any chain of links) and its target is
+// replaced, in the target's own directory; the link itself stays. A dangling
+// link gets its target created. Directories missing on the way are created,
+// readable by their owner only, as is the custom for configuration.
+//
+// While the directory is locked against other copies of the game, the file
+// is read as ReadFileBytes() reads it (an empty text when Missing) and
+// `edit` turns that into the new content. Unless the read failed, the new
+// content goes to a fresh file in the same directory, is flushed to disk and
+// only then renamed over the old file, whose permissions it takes over. On
+// any failure the old file is untouched and the fresh file is gone.
+//
+// Temporary files that an earlier save left behind when it was killed are
+// removed on the way, once the process that wrote them has ended.
+TFileUpdate UpdateFileBytes(const std::filesystem::path& path,
+                            const std::function<std::string(std::string_view current)>& edit);
+
+// How a temporary file of a save of `target` is named: hidden, with the
+// writer's process id and a counter, ".Zorvik.ini.tmp.<pid>.<n>".
+std::string TempFilePrefix(const std::filesystem::path& target);
 
 } // namespace zorvik

@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kLf = "\n";
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool IsBlank(char c)
 {
@@ -50,7 +51,8 @@ bool IsTrimmedName(std::string_view name)
 
 TIniFile::TIniFile(std::string_view bytes)
 {
-    size_t pos = 0;
+    Bom = bytes.substr(0, kBom.size()) == kBom;
+    size_t pos = Bom ? kBom.size() : 0;
     bool eolChosen = false;
     while (pos < bytes.size()) {
         size_t lf = bytes.find('\n', pos);
@@ -164,7 +166,7 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
     if (!IsTrimmedName(key) || key.find('=') != std::string_view::npos
         || key.front() == '[' || key.front() == ';')
         return false;
-    if (HasLineBreak(value))
+    if (value.find('\n') != std::string_view::npos || (!value.empty() && value.back() == '\r'))
         return false;
 
     std::string text;
@@ -214,11 +216,13 @@ bool TIniFile::WriteInteger(std::string_view section, std::string_view key, int3
 
 std::string TIniFile::Bytes() const
 {
-    size_t total = 0;
+    size_t total = Bom ? kBom.size() : 0;
     for (const TLine& line : Lines)
         total += line.Text.size() + line.Eol.size();
     std::string out;
     out.reserve(total);
+    if (Bom)
+        out.append(kBom);
     for (const TLine& line : Lines)
         out.append(line.Text).append(line.Eol);
     return out;

@@ -23,7 +23,8 @@ namespace zorvik {
 // the last non-blank line of its section, adding the section at the end of
 // the file when there is none. Every other line keeps its bytes. The file's
 // line ends are kept: CRLF when its first line ends so, LF otherwise (and
-// for new files).
+// for new files). A UTF-8 byte-order mark at the start, as some editors
+// write, is no part of the first line and stays where it is.
 class TIniFile {
 public:
     TIniFile() = default;
@@ -39,7 +40,9 @@ public:
     // False, and nothing changes, when the names or the value could not be
     // read back as given: a section or key that is empty, has blanks at
     // either end or a line break, a section with "]" or a key with "=" or
-    // starting with "[" or ";", a value with a line break.
+    // starting with "[" or ";", a value with a line feed or ending in a
+    // carriage return (which would join the line end). A carriage return
+    // inside a value reads back as it was.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
     bool WriteInteger(std::string_view section, std::string_view key, int32_t value);
 
@@ -69,6 +72,7 @@ private:
 
     std::vector<TLine> Lines;
     std::string_view NewEol = "\n";
+    bool Bom = false;
 };
 
 } // namespace zorvik

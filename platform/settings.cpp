@@ -49,6 +49,19 @@ std::string WithoutControls(std::string name)
     return name;
 }
 
+// The 24 keys as they stand in the section, names as their stored bytes.
+TSettings ReadStored(const TIniFile& ini)
+{
+    TSettings settings;
+    for (const TKey& key : KeysOf(settings)) {
+        if (key.Integer)
+            *key.Integer = ini.ReadInteger(kSection, key.Name, *key.Integer);
+        else
+            *key.Text = ini.ReadString(kSection, key.Name, "");
+    }
+    return settings;
+}
+
 std::string Quoted(const std::filesystem::path& path)
 {
     return "設定ファイル「" + path.string() + "」";
@@ -63,26 +76,30 @@ TFileResult Failure(std::string message)
 
 TSettings ReadSettings(const TIniFile& ini)
 {
-    TSettings settings;
-    for (const TKey& key : KeysOf(settings)) {
-        if (key.Integer)
-            *key.Integer = ini.ReadInteger(kSection, key.Name, *key.Integer);
-        else
-            *key.Text = SjisToUtf8(ini.ReadString(kSection, key.Name, ""));
-    }
+    TSettings settings = ReadStored(ini);
+    for (THighScoreTable& table : settings.HighScores.Tables)
+        for (THighScoreEntry& entry : table) entry.Name = SjisToUtf8(entry.Name);
     return settings;
 }
 
-void WriteSettings(TIniFile& ini, const TSettings& settings)
+void WriteSession(TIniFile& ini, const TSessionRecords& session)
 {
-    TSettings copy = settings;
-    // The key names are fixed and fit the format, and names lose their line
-    // breaks here, so no write is refused.
-    for (const TKey& key : KeysOf(copy)) {
+    TSettings out = ReadStored(ini);
+    out.Top = session.Top;
+    out.Left = session.Left;
+    out.GameType = session.GameType;
+    out.PRobot = session.PRobot;
+    for (const TNewHighScore& entry : session.NewHighScores)
+        out.HighScores.Insert(entry.GameType, entry.Score, Utf8ToSjis(WithoutControls(entry.Name)));
+
+    for (const TKey& key : KeysOf(out)) {
         if (key.Integer)
             ini.WriteInteger(kSection, key.Name, *key.Integer);
-        else
-            ini.WriteString(kSection, key.Name, Utf8ToSjis(WithoutControls(*key.Text)));
+        // A stored name holds no line feed, having been read from one line;
+        // one that ends in a carriage return is the only kind refused, and
+        // that return could not survive the next read anyway.
+        else if (!ini.WriteString(kSection, key.Name, *key.Text))
+            ini.WriteString(kSection, key.Name, WithoutControls(*key.Text));
     }
 }
 
@@ -91,26 +108,31 @@ TSettingsLoad LoadSettings(const std::filesystem::path& path)
     TSettingsLoad load;
     TFileRead file = ReadFileBytes(path);
     if (file.Status == TFileRead::TStatus::Failed) {
-        load.Result = Failure(Quoted(path) + "を読み込めません：" + file.Reason);
+        load.Result = Failure(Quoted(path) + "を読み込めません：" + file.Reason
+                              + "\nこの回の記録は保存されません。");
         return load;
     }
     load.Settings = ReadSettings(TIniFile(file.Bytes));
     return load;
 }
 
-TFileResult SaveSettings(const std::filesystem::path& path, const TSettings& settings)
+TFileResult SaveSettings(const std::filesystem::path& path, const TSessionRecords& session)
 {
-    TFileRead file = ReadFileBytes(path);
-    if (file.Status == TFileRead::TStatus::Failed)
+    const TFileUpdate update = UpdateFileBytes(path, [&session](std::string_view current) {
+        TIniFile ini(current);
+        WriteSession(ini, session);
+        return ini.Bytes();
+    });
+    switch (update.Status) {
+    case TFileUpdate::TStatus::Done:
+        return {};
+    case TFileUpdate::TStatus::ReadFailed:
         return Failure(Quoted(path) + "を読み込めないため、記録を失わないよう保存しませんでした："
-                       + file.Reason);
-
-    TIniFile ini(file.Bytes);
-    WriteSettings(ini, settings);
-    std::string reason = ReplaceFileBytes(path, ini.Bytes());
-    if (!reason.empty())
-        return Failure(Quoted(path) + "に保存できません：" + reason);
-    return {};
+                       + update.Reason);
+    case TFileUpdate::TStatus::WriteFailed:
+        break;
+    }
+    return Failure(Quoted(path) + "に保存できません：" + update.Reason);
 }
 
 } // namespace zorvik

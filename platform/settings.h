@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zorvik {
 
@@ -27,24 +28,43 @@ struct TFileResult {
 struct TSettingsLoad {
     TSettings Settings;  // defaults for whatever the file does not hold
     // Not Ok when the file is there but cannot be read. Its records are then
-    // unknown, so SaveSettings() will refuse to replace it.
+    // unknown, so the session must not write it; the message says so.
     TFileResult Result;
+};
+
+// What a session hands over at its end. The window's position, the game
+// type and the ally setting are the session's own; the high scores are only
+// those entered during the session, in the order they were entered.
+struct TSessionRecords {
+    int32_t Top = 80;
+    int32_t Left = 80;
+    int32_t GameType = 2;
+    int32_t PRobot = 1;
+    std::vector<TNewHighScore> NewHighScores;  // names in UTF-8
 };
 
 class TIniFile;
 
 // The 24 keys of the "Zorvik" section, without touching any file. Missing
-// keys give the defaults.
+// keys give the defaults. Names are decoded from Shift-JIS, a byte that is
+// not Shift-JIS becoming U+FFFD.
 TSettings ReadSettings(const TIniFile& ini);
-void WriteSettings(TIniFile& ini, const TSettings& settings);
+
+// Writes all 24 keys of a session's end into the section as it stands:
+// the session's own four settings, and the high-score tables of the file
+// with each of the session's new high scores entered by the game's own
+// insertion rule. An entry the session did not make keeps the bytes of its
+// name as they were, valid Shift-JIS or not; a new name goes in as
+// Shift-JIS, its control characters turned into blanks so that it stays
+// on its line.
+void WriteSession(TIniFile& ini, const TSessionRecords& session);
 
 // A missing file, section or key is no error: the defaults stand in.
 TSettingsLoad LoadSettings(const std::filesystem::path& path);
 
-// Writes all 24 keys into the file's present content, leaving its other
-// lines alone, all or nothing: on failure the old file stays as it was.
-// Names lose their control characters (each becomes a blank) and are
-// stored in Shift-JIS; blanks at their ends do not survive the next load.
-TFileResult SaveSettings(const std::filesystem::path& path, const TSettings& settings);
+// Re-reads the file and writes the session into it (WriteSession), leaving
+// its other lines alone, all or nothing: on failure the old file stays as it
+// was. A file that cannot be read now is not replaced.
+TFileResult SaveSettings(const std::filesystem::path& path, const TSessionRecords& session);
 
 } // namespace zorvik

@@ -9,6 +9,9 @@ desktop-file-utils appstream"
 # Qt's native Wayland platform, and a headless compositor to test it under.
 PKGS="$PKGS weston qt6-wayland"
 [ "${ZORVIK_EXTRA_PKGS:-}" ] && PKGS="$PKGS $ZORVIK_EXTRA_PKGS"
+# Building the Debian package and checking it: only the test command and
+# tools/package.sh ask for these, with --packaging.
+[ "${1:-}" = "--packaging" ] && PKGS="$PKGS build-essential debhelper dpkg-dev lintian"
 
 missing=""
 for p in $PKGS; do

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTest>
@@ -18,21 +19,32 @@ inline bool OnWayland()
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-// Plays the person in front of a modal dialog: once the dialog's own event
-// loop runs, `step` gets the dialog and is expected to close it. Should the
-// dialog still be up five seconds later it is rejected, so a fault fails the
-// test instead of hanging it.
+// Plays the person in front of a modal dialog: once a modal dialog's own
+// event loop runs (looked for every few milliseconds, for five seconds),
+// `step` gets the dialog and is expected to close it. Should the dialog
+// still be up five seconds later it is rejected, so a fault fails the test
+// instead of hanging it.
 template <typename Dialog, typename Step>
 void WhenModal(Step step)
 {
-    QTimer::singleShot(0, qApp, [step] {
+    auto* watch = new QTimer(qApp);
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    watch->setInterval(5);
+    QObject::connect(watch, &QTimer::timeout, qApp, [watch, waited, step] {
         QPointer<QDialog> modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal && !waited->hasExpired(5000))
+            return;
+        watch->stop();
+        watch->deleteLater();
+        delete waited;
         if (!modal)
             return;
         QTimer::singleShot(5000, modal, [modal] { modal->done(QDialog::Rejected); });
         if (auto* dialog = qobject_cast<Dialog*>(modal.data()))
             step(dialog);
     });
+    watch->start();
 }
 
 // Types `text` one character at a time, as a keyboard or an input method

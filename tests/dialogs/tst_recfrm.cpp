@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QInputMethodEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include "dialogplacement.h"
 #include "dialogdriver.h"
@@ -30,8 +32,9 @@ private slots:
     void runNameEntry();
     void keysDoNothing_data();
     void keysDoNothing();
-    void nameFieldTakesOnlyWhatShiftJisHolds_data();
-    void nameFieldTakesOnlyWhatShiftJisHolds();
+    void nameFieldKeepsWhatShiftJisHolds_data();
+    void nameFieldKeepsWhatShiftJisHolds();
+    void cursorStaysAfterTheEntry();
 };
 
 void TstRecFrm::texts_data()
@@ -159,28 +162,41 @@ void TstRecFrm::keysDoNothing()
     QCOMPARE(NameEdit(dialog)->text(), QStringLiteral("ボク"));
 }
 
-void TstRecFrm::nameFieldTakesOnlyWhatShiftJisHolds_data()
+void TstRecFrm::nameFieldKeepsWhatShiftJisHolds_data()
 {
-    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("how");    // typed, pasted, or committed by an input method
     QTest::addColumn<QString>("input");
-    QTest::addColumn<bool>("enters");
+    QTest::addColumn<QString>("shown");  // what the field then holds after "ボク"
+    QTest::addColumn<QString>("tip");    // what the player is told was left out
 
-    QTest::newRow("typed full-width") << false << QStringLiteral("ＡＢＣ火の山") << true;
-    QTest::newRow("typed half-width kana") << false << QStringLiteral("ﾎﾞｸ") << true;
-    QTest::newRow("typed emoji") << false << QStringLiteral("😀") << false;
-    QTest::newRow("typed accented letter") << false << QStringLiteral("é") << false;
-    QTest::newRow("pasted full-width with blanks") << true << QStringLiteral(" 味方ロボット　") << true;
-    QTest::newRow("pasted with a line break") << true << QStringLiteral("ロボ\nット") << false;
-    QTest::newRow("pasted with a tab") << true << QStringLiteral("a\tb") << false;
-    QTest::newRow("pasted with an emoji inside") << true << QStringLiteral("ロボ😀ット") << false;
-    QTest::newRow("pasted Hangul") << true << QStringLiteral("한국") << false;
+    const QString none;
+    QTest::newRow("typed full-width") << "typed" << QStringLiteral("ＡＢＣ火の山") << QStringLiteral("ＡＢＣ火の山") << none;
+    QTest::newRow("typed half-width kana") << "typed" << QStringLiteral("ﾎﾞｸ") << QStringLiteral("ﾎﾞｸ") << none;
+    QTest::newRow("typed wave dash") << "typed" << QStringLiteral("〜") << QStringLiteral("～") << none;
+    QTest::newRow("typed emoji") << "typed" << QStringLiteral("😀") << none << QStringLiteral("😀");
+    QTest::newRow("typed accented letter") << "typed" << QStringLiteral("é") << none << QStringLiteral("é");
+    QTest::newRow("committed with a wave dash") << "committed" << QStringLiteral("ほげ〜") << QStringLiteral("ほげ～") << none;
+    QTest::newRow("committed with an emoji inside") << "committed" << QStringLiteral("ロボ😀ット")
+                                                    << QStringLiteral("ロボット") << QStringLiteral("😀");
+    QTest::newRow("committed lone surrogate") << "committed" << QString(QChar(0xD83D)) + "a" << QStringLiteral("a")
+                                              << QStringLiteral("\uFFFD");
+    QTest::newRow("pasted full-width with blanks") << "pasted" << QStringLiteral(" 味方ロボット　")
+                                                   << QStringLiteral(" 味方ロボット　") << none;
+    QTest::newRow("pasted with a line break at its end") << "pasted" << QStringLiteral("ロボット\n")
+                                                         << QStringLiteral("ロボット") << none;
+    QTest::newRow("pasted lines: the first is the name") << "pasted" << QStringLiteral("ロボ\r\nット")
+                                                         << QStringLiteral("ロボ") << none;
+    QTest::newRow("pasted with a tab") << "pasted" << QStringLiteral("a\tb") << QStringLiteral("ab") << none;
+    QTest::newRow("pasted look-alikes") << "pasted" << QStringLiteral("−‖—¢£¬") << QStringLiteral("－∥―￠￡￢") << none;
+    QTest::newRow("pasted Hangul") << "pasted" << QStringLiteral("한국") << none << QStringLiteral("한국");
 }
 
-void TstRecFrm::nameFieldTakesOnlyWhatShiftJisHolds()
+void TstRecFrm::nameFieldKeepsWhatShiftJisHolds()
 {
-    QFETCH(bool, pasted);
+    QFETCH(QString, how);
     QFETCH(QString, input);
-    QFETCH(bool, enters);
+    QFETCH(QString, shown);
+    QFETCH(QString, tip);
 
     TRecFrm dialog(nullptr, 1, QStringLiteral("50000"));
     dialog.show();
@@ -188,18 +204,52 @@ void TstRecFrm::nameFieldTakesOnlyWhatShiftJisHolds()
     QLineEdit* edit = NameEdit(dialog);
     edit->setFocus();
     TypeText(edit, QStringLiteral("ボク"));
+    QToolTip::hideText();
 
-    if (pasted) {
+    if (how == "pasted") {
         QApplication::clipboard()->setText(input);
         if (OnWayland() && QApplication::clipboard()->text().isEmpty())
             QSKIP("a Wayland clipboard belongs to a seat, and this compositor has none");
         QCOMPARE(QApplication::clipboard()->text(), input);
         edit->paste();
+    } else if (how == "committed") {
+        // As an input method delivers it: the text being composed, then the
+        // choice committed.
+        QInputMethodEvent composing(input, {});
+        QApplication::sendEvent(edit, &composing);
+        QInputMethodEvent commit;
+        commit.setCommitString(input);
+        QApplication::sendEvent(edit, &commit);
     } else {
         TypeText(edit, input);
     }
 
-    QCOMPARE(edit->text(), enters ? QStringLiteral("ボク") + input : QStringLiteral("ボク"));
+    QCOMPARE(edit->text(), QStringLiteral("ボク") + shown);
+    QCOMPARE(edit->cursorPosition(), edit->text().size());
+    if (tip.isEmpty()) {
+        QVERIFY(!QToolTip::isVisible());
+    } else {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().endsWith(tip), qPrintable(QToolTip::text()));
+        // The layout stays as it was.
+        QCOMPARE(dialog.size(), QSize(411, 154));
+    }
+}
+
+// Whatever was left out, the cursor stays just after what was entered.
+void TstRecFrm::cursorStaysAfterTheEntry()
+{
+    TRecFrm dialog(nullptr, 1, QStringLiteral("50000"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit* edit = NameEdit(dialog);
+    edit->setFocus();
+    TypeText(edit, QStringLiteral("ボク"));
+    edit->setCursorPosition(1);
+    QApplication::clipboard()->setText(QStringLiteral("😀〜x😀"));
+    edit->paste();
+    QCOMPARE(edit->text(), QStringLiteral("ボ～xク"));
+    QCOMPARE(edit->cursorPosition(), 3);
 }
 
 QTEST_MAIN(TstRecFrm)

@@ -59,6 +59,10 @@ void TestIniFile::readString_data()
     QTest::newRow("commented key") << QByteArray("[Zorvik]\n;Name=Bob\n") << QByteArray("Name") << QByteArray("DEF");
     QTest::newRow("unclosed bracket is no section") << QByteArray("[Zorvik\nName=Bob\n") << QByteArray("Name") << QByteArray("DEF");
     QTest::newRow("duplicate key: first wins") << QByteArray("[Zorvik]\nName=A\nName=B\n") << QByteArray("Name") << QByteArray("A");
+    QTest::newRow("byte-order mark before the section")
+        << QByteArray("\xEF\xBB\xBF[Zorvik]\nName=Bob\n") << QByteArray("Name") << QByteArray("Bob");
+    QTest::newRow("byte-order mark only at the very start")
+        << QByteArray("\n\xEF\xBB\xBF[Zorvik]\nName=Bob\n") << QByteArray("Name") << QByteArray("DEF");
     QTest::newRow("section twice: first key found")
         << QByteArray("[Zorvik]\nX=1\n[Other]\nName=O\n[ZORVIK]\nName=B\n") << QByteArray("Name") << QByteArray("B");
     QTest::newRow("Shift-JIS bytes untouched") << QByteArray("[Zorvik]\nName=\x83\x7B\x83\x4E\n") << QByteArray("Name") << QByteArray("\x83\x7B\x83\x4E");
@@ -161,6 +165,15 @@ void TestIniFile::write_data()
                                  << QByteArray() << QByteArray("[Zorvik]\nName=\n");
     QTest::newRow("value with = and ;") << QByteArray() << QByteArray("Zorvik") << QByteArray("Name")
                                         << QByteArray("a=b;c") << QByteArray("[Zorvik]\nName=a=b;c\n");
+    QTest::newRow("carriage return inside a value")
+        << QByteArray("[Zorvik]\r\nName=x\r\n") << QByteArray("Zorvik") << QByteArray("Name") << QByteArray("a\rb")
+        << QByteArray("[Zorvik]\r\nName=a\rb\r\n");
+    QTest::newRow("byte-order mark stays in front")
+        << QByteArray("\xEF\xBB\xBF[Zorvik]\r\nTop=1\r\n") << QByteArray("Zorvik") << QByteArray("Top")
+        << QByteArray("2") << QByteArray("\xEF\xBB\xBF[Zorvik]\r\nTop=2\r\n");
+    QTest::newRow("byte-order mark alone")
+        << QByteArray("\xEF\xBB\xBF") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("2")
+        << QByteArray("\xEF\xBB\xBF[Zorvik]\nTop=2\n");
 }
 
 void TestIniFile::write()
@@ -226,6 +239,7 @@ void TestIniFile::awkwardInput_data()
     QTest::newRow("NUL bytes everywhere") << QByteArray(5000, '\0');
     QTest::newRow("only line ends") << QByteArray(200000, '\n');
     QTest::newRow("only carriage returns") << QByteArray(200000, '\r');
+    QTest::newRow("byte-order mark and garbage") << "\xEF\xBB\xBF" + garbage.left(4096);
 }
 
 // Whatever the bytes, the file comes back unchanged until written, and

@@ -1,20 +1,62 @@
 #include <QDir>
-#include <QScopeGuard>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "childprocess.h"
+#include "fileio.h"
+#include "inifile.h"
 #include "settings.h"
+#include "settingsstore.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+using zorvik::TSessionRecords;
 using zorvik::TSettings;
+
+// The test binary is linked with these two calls wrapped, so that a test can
+// make the disk refuse to flush or to rename.
+namespace {
+int FailFsyncWith = 0;
+int FailRenameWith = 0;
+} // namespace
+
+extern "C" {
+int __real_fsync(int fd);
+int __real_renameat(int oldDir, const char* oldPath, int newDir, const char* newPath);
+
+int __wrap_fsync(int fd)
+{
+    if (FailFsyncWith) {
+        errno = FailFsyncWith;
+        return -1;
+    }
+    return __real_fsync(fd);
+}
+
+int __wrap_renameat(int oldDir, const char* oldPath, int newDir, const char* newPath)
+{
+    if (FailRenameWith) {
+        errno = FailRenameWith;
+        return -1;
+    }
+    return __real_renameat(oldDir, oldPath, newDir, newPath);
+}
+}
 
 namespace {
 
@@ -43,6 +85,11 @@ std::string Utf8(const QByteArray& a)
     return std::string(a.constData(), static_cast<size_t>(a.size()));
 }
 
+std::filesystem::path Fs(const QString& path)
+{
+    return Utf8(path.toUtf8());
+}
+
 QByteArray Name(const TSettings& s, int type, int rank)
 {
     return QByteArray::fromStdString((*s.HighScores.TableFor(type))[rank - 1].Name);
@@ -64,6 +111,19 @@ bool SameSettings(const TSettings& a, const TSettings& b)
     return true;
 }
 
+TSessionRecords WithNewHighScores(std::vector<zorvik::TNewHighScore> entries)
+{
+    TSessionRecords session;
+    session.NewHighScores = std::move(entries);
+    return session;
+}
+
+// "ok", or "failed: " and the message, so a child process can hand it over.
+std::string Describe(const zorvik::TFileResult& result)
+{
+    return result.Ok ? "ok" : "failed: " + result.Message;
+}
+
 // Only the settings file itself may be left in its directory: a failed or
 // finished save must not leave its temporary file behind.
 QStringList Leftovers(const QString& dir)
@@ -71,15 +131,17 @@ QStringList Leftovers(const QString& dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-bool RunningAsRoot()
+mode_t ModeOf(const QString& path)
 {
-    return ::geteuid() == 0;
+    struct stat st {};
+    return ::lstat(path.toUtf8().constData(), &st) == 0 ? st.st_mode : 0;
 }
 
 } // namespace
 
 // Loading and saving the records: the mapping of the 24 keys, names in
-// Shift-JIS, odd files, and saves that fail without losing anything.
+// Shift-JIS, a session's new high scores merged into the file as it stands,
+// odd files, links, and saves that fail without losing anything.
 class TestSettings : public QObject {
     Q_OBJECT
 
@@ -91,13 +153,23 @@ private slots:
     void saveCompletesPartialFileAndKeepsTheRest();
     void names_data();
     void names();
+    void storedNamesKeepTheirBytes_data();
+    void storedNamesKeepTheirBytes();
     void awkwardFiles_data();
     void awkwardFiles();
+    void sessionThatCouldNotReadNeverWrites();
+    void anotherCopysHighScoresStay();
+    void copiesSavingAtOnceLoseNothing();
     void unreadableFileIsReportedAndKept_data();
     void unreadableFileIsReportedAndKept();
     void failedSaveLeavesOldFile_data();
     void failedSaveLeavesOldFile();
-    void saveKeepsPermissionsAndCreatesDirectories();
+    void linksAreFollowed_data();
+    void linksAreFollowed();
+    void staleTempFilesGoAtTheNextSave();
+    void killedSavesLeaveOldOrNewContent();
+    void saveKeepsPermissionsAndCreatesPrivateDirectories();
+    void folderThatCannotBeListedStillTakesTheFile();
 
 private:
     std::unique_ptr<QTemporaryDir> Dir;
@@ -113,7 +185,7 @@ void TestSettings::init()
 
 void TestSettings::firstRunCreatesAllKeysInOrder()
 {
-    zorvik::TSettingsLoad load = zorvik::LoadSettings(Utf8(Path.toUtf8()));
+    zorvik::TSettingsLoad load = zorvik::LoadSettings(Fs(Path));
     QVERIFY(load.Result.Ok);
     QVERIFY(SameSettings(load.Settings, TSettings{}));
     QCOMPARE(load.Settings.Top, 80);
@@ -121,7 +193,7 @@ void TestSettings::firstRunCreatesAllKeysInOrder()
     QCOMPARE(Score(load.Settings, 1, 3), 10000);
     QCOMPARE(Score(load.Settings, 2, 5), 20000);
 
-    zorvik::TFileResult saved = zorvik::SaveSettings(Utf8(Path.toUtf8()), load.Settings);
+    zorvik::TFileResult saved = zorvik::SaveSettings(Fs(Path), TSessionRecords{});
     QVERIFY2(saved.Ok, saved.Message.c_str());
     QCOMPARE(Slurp(Path), kFreshFile);
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
@@ -137,7 +209,7 @@ void TestSettings::loadTakesEveryKeyAsWritten()
               "Score1Top1=1\r\nScore1Top2=5\r\nScore1Top3=3\r\nScore1Top4=4\r\nScore1Top5=2\r\n"
               "Score1Top1Name=\x83\x7B\x83\x4E\r\nScore1Top3Name=Ann\r\n"
               "Score2Top3=777\r\nScore2Top4=abc\r\n");
-    zorvik::TSettingsLoad load = zorvik::LoadSettings(Utf8(Path.toUtf8()));
+    zorvik::TSettingsLoad load = zorvik::LoadSettings(Fs(Path));
     QVERIFY(load.Result.Ok);
     const TSettings& s = load.Settings;
     QCOMPARE(s.Top, -5);
@@ -170,20 +242,28 @@ void TestSettings::saveCompletesPartialFileAndKeepsTheRest()
     const QByteArray tail = lines("\n[Zorvik.Old]\nGameType=1\n");
     Put(Path, head + lines("[ZORVIK]\nGameType=1\n;keep\nSCORE1TOP1NAME = old \n") + tail);
 
-    TSettings s;
-    s.GameType = 1;
-    s.Top = 5;
-    (*s.HighScores.TableFor(1))[0].Name = "new";
-    QVERIFY(zorvik::SaveSettings(Utf8(Path.toUtf8()), s).Ok);
+    TSessionRecords session = WithNewHighScores({{1, 10001, "new"}});
+    session.GameType = 1;
+    session.Top = 5;
+    QVERIFY(zorvik::SaveSettings(Fs(Path), session).Ok);
 
+    // The new entry takes rank 1 on its own line; the entry it pushed down
+    // keeps its name at rank 2.
     QByteArray section = lines("[ZORVIK]\nGameType=1\n;keep\nScore1Top1Name=new\n");
-    for (const char* line : {"Top=5", "Left=80", "PRobot=1"}) section += line + lineEnd;
-    for (int rank = 1; rank <= 5; ++rank) section += "Score1Top" + QByteArray::number(rank) + "=10000" + lineEnd;
-    for (int rank = 2; rank <= 5; ++rank) section += "Score1Top" + QByteArray::number(rank) + "Name=" + lineEnd;
+    for (const char* line : {"Top=5", "Left=80", "PRobot=1", "Score1Top1=10001"}) section += line + lineEnd;
+    for (int rank = 2; rank <= 5; ++rank) section += "Score1Top" + QByteArray::number(rank) + "=10000" + lineEnd;
+    section += "Score1Top2Name=old" + lineEnd;
+    for (int rank = 3; rank <= 5; ++rank) section += "Score1Top" + QByteArray::number(rank) + "Name=" + lineEnd;
     for (int rank = 1; rank <= 5; ++rank) section += "Score2Top" + QByteArray::number(rank) + "=20000" + lineEnd;
     for (int rank = 1; rank <= 5; ++rank) section += "Score2Top" + QByteArray::number(rank) + "Name=" + lineEnd;
     QCOMPARE(Slurp(Path), head + section + tail);
-    QVERIFY(SameSettings(zorvik::LoadSettings(Utf8(Path.toUtf8())).Settings, s));
+
+    TSettings expected;
+    expected.GameType = 1;
+    expected.Top = 5;
+    (*expected.HighScores.TableFor(1))[0] = {10001, "new"};
+    (*expected.HighScores.TableFor(1))[1] = {10000, "old"};
+    QVERIFY(SameSettings(zorvik::LoadSettings(Fs(Path)).Settings, expected));
 }
 
 void TestSettings::names_data()
@@ -214,22 +294,52 @@ void TestSettings::names()
     QFETCH(QByteArray, stored);
     QFETCH(QByteArray, loaded);
 
-    TSettings s;
-    (*s.HighScores.TableFor(1))[0].Name = Utf8(typed);
-    (*s.HighScores.TableFor(2))[4].Name = Utf8(typed);
-    QVERIFY(zorvik::SaveSettings(Utf8(Path.toUtf8()), s).Ok);
+    const TSessionRecords session = WithNewHighScores({{1, 99999, Utf8(typed)}, {2, 99999, Utf8(typed)}});
+    QVERIFY(zorvik::SaveSettings(Fs(Path), session).Ok);
 
     const QByteArray file = Slurp(Path);
     QCOMPARE(file.count('\n'), 25);
     QVERIFY(file.contains("\nScore1Top1Name=" + stored + "\nScore1Top2Name=\n"));
-    QVERIFY(file.endsWith("\nScore2Top5Name=" + stored + "\n"));
+    QVERIFY(file.contains("\nScore2Top1Name=" + stored + "\nScore2Top2Name=\n"));
 
-    zorvik::TSettingsLoad load = zorvik::LoadSettings(Utf8(Path.toUtf8()));
+    zorvik::TSettingsLoad load = zorvik::LoadSettings(Fs(Path));
     QCOMPARE(Name(load.Settings, 1, 1), loaded);
-    QCOMPARE(Name(load.Settings, 2, 5), loaded);
-    (*s.HighScores.TableFor(1))[0].Name = Utf8(loaded);
-    (*s.HighScores.TableFor(2))[4].Name = Utf8(loaded);
-    QVERIFY(SameSettings(load.Settings, s));
+    QCOMPARE(Name(load.Settings, 2, 1), loaded);
+    TSettings expected;
+    (*expected.HighScores.TableFor(1))[0] = {99999, Utf8(loaded)};
+    (*expected.HighScores.TableFor(2))[0] = {99999, Utf8(loaded)};
+    QVERIFY(SameSettings(load.Settings, expected));
+}
+
+void TestSettings::storedNamesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");  // as the file holds it
+
+    QTest::newRow("Shift-JIS") << QByteArray("\x83\x7B\x83\x4E");
+    QTest::newRow("bytes that are not Shift-JIS") << QByteArray("\x81\xFFok\x82");
+    QTest::newRow("NUL") << QByteArray("a\0b", 3);
+    QTest::newRow("carriage return inside") << QByteArray("a\rb");
+    QTest::newRow("UTF-8 written by another program") << QByteArray("ボク");
+}
+
+// A name the session did not enter goes back into the file byte for byte,
+// where it stays and where a new high score pushes it down a rank.
+void TestSettings::storedNamesKeepTheirBytes()
+{
+    QFETCH(QByteArray, name);
+
+    Put(Path, "[Zorvik]\nScore1Top3Name=" + name + "\nScore2Top1=50000\nScore2Top1Name=" + name + "\n");
+    QVERIFY(zorvik::SaveSettings(Fs(Path), TSessionRecords{}).Ok);
+    QByteArray file = Slurp(Path);
+    QVERIFY(file.contains("\nScore1Top3Name=" + name + "\n"));
+    QVERIFY(file.contains("\nScore2Top1Name=" + name + "\n"));
+
+    QVERIFY(zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 60000, "新"}})).Ok);
+    file = Slurp(Path);
+    QVERIFY(file.contains("\nScore1Top3Name=" + name + "\n"));
+    QVERIFY(file.contains("\nScore2Top1Name=\x90\x56\n"));
+    QVERIFY(file.contains("\nScore2Top2Name=" + name + "\n"));
+    QVERIFY(file.contains("\nScore2Top2=50000\n"));
 }
 
 void TestSettings::awkwardFiles_data()
@@ -261,6 +371,9 @@ void TestSettings::awkwardFiles_data()
     QTest::newRow("invalid Shift-JIS in a name")
         << QByteArray("[Zorvik]\nScore1Top1Name=\x81\xFFok\x82\n") << 2
         << QByteArray("\xEF\xBF\xBD\xEF\xBF\xBDok\xEF\xBF\xBD") << QByteArray("[Zorvik]\n");
+    QTest::newRow("UTF-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[Zorvik]\r\nGameType=1\r\nScore1Top1Name=A\r\n") << 1 << QByteArray("A")
+        << QByteArray("\xEF\xBB\xBF[Zorvik]\r\nGameType=1\r\n");
 }
 
 void TestSettings::awkwardFiles()
@@ -271,65 +384,170 @@ void TestSettings::awkwardFiles()
     QFETCH(QByteArray, kept);
 
     Put(Path, content);
-    zorvik::TSettingsLoad load = zorvik::LoadSettings(Utf8(Path.toUtf8()));
+    zorvik::TSettingsLoad load = zorvik::LoadSettings(Fs(Path));
     QVERIFY(load.Result.Ok);
     QCOMPARE(load.Settings.GameType, gameType);
     QCOMPARE(Name(load.Settings, 1, 1), name);
 
     // A new record saved over such a file is there at the next start, and
-    // what the file held besides our keys is still there too.
-    TSettings changed = load.Settings;
-    (*changed.HighScores.TableFor(2))[0] = {123456, "新記録"};
-    zorvik::TFileResult saved = zorvik::SaveSettings(Utf8(Path.toUtf8()), changed);
+    // what the file held besides our keys is still there too, our section
+    // not doubled.
+    TSessionRecords session = WithNewHighScores({{2, 123456, "新記録"}});
+    session.GameType = gameType;
+    zorvik::TFileResult saved = zorvik::SaveSettings(Fs(Path), session);
     QVERIFY2(saved.Ok, saved.Message.c_str());
-    QVERIFY(Slurp(Path).contains(kept));
-    zorvik::TSettingsLoad again = zorvik::LoadSettings(Utf8(Path.toUtf8()));
+    const QByteArray file = Slurp(Path);
+    QVERIFY(file.contains(kept));
+    QCOMPARE(file.count("[Zorvik]"), content.count("[Zorvik]"));
+    QCOMPARE(file.startsWith("\xEF\xBB\xBF"), content.startsWith("\xEF\xBB\xBF"));
+    zorvik::TSettingsLoad again = zorvik::LoadSettings(Fs(Path));
     QCOMPARE(Score(again.Settings, 2, 1), 123456);
     QCOMPARE(Name(again.Settings, 2, 1), QByteArray("新記録"));
+    QCOMPARE(Name(again.Settings, 1, 1), name);
     QCOMPARE(again.Settings.GameType, gameType);
+}
+
+// A file the session could not read at start is not written at its end,
+// even once it can be read again: the records in it were never seen.
+void TestSettings::sessionThatCouldNotReadNeverWrites()
+{
+    const QByteArray records = "[Zorvik]\nScore2Top1=90000\nScore2Top1Name=Ann\n";
+    Put(Path, records);
+    QVERIFY(::chmod(Path.toUtf8().constData(), 0200) == 0);
+
+    // Root reads whatever it likes, so the game runs as an ordinary user.
+    const std::string outcome = testing::InChild(Fs(Dir->path()), true, [this] {
+        zorvik::TSettingsFile store(Fs(Dir->path()));
+        const zorvik::TSettingsLoad load = store.Load();
+        if (::chmod(Path.toUtf8().constData(), 0600) != 0) return std::string("chmod failed");
+        TSessionRecords session = WithNewHighScores({{2, 95000, "Bob"}});
+        return Describe(load.Result) + "|" + Describe(store.Save(session));
+    });
+    QVERIFY2(QString::fromStdString(outcome).startsWith("failed: ") && QString::fromStdString(outcome).endsWith("|ok"),
+             outcome.c_str());
+    QCOMPARE(Slurp(Path), records);
+    QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
+}
+
+// Two copies of the game on one file: the copy that closes last enters its
+// own high scores into the tables as the other copy left them.
+void TestSettings::anotherCopysHighScoresStay()
+{
+    Put(Path, "[Zorvik]\nScore2Top1=40000\nScore2Top1Name=Old\nGameType=2\n");
+    const TSettings startOfBoth = zorvik::LoadSettings(Fs(Path)).Settings;
+    QCOMPARE(Score(startOfBoth, 2, 1), 40000);
+
+    TSessionRecords first = WithNewHighScores({{2, 30000, "B"}});
+    first.Top = 11;
+    QVERIFY(zorvik::SaveSettings(Fs(Path), first).Ok);
+
+    TSessionRecords last = WithNewHighScores({{2, 35000, "A1"}, {2, 30000, "A2"}, {1, 12000, "A3"}});
+    last.Top = 22;
+    last.GameType = 1;
+    QVERIFY(zorvik::SaveSettings(Fs(Path), last).Ok);
+
+    const TSettings after = zorvik::LoadSettings(Fs(Path)).Settings;
+    const QList<QPair<int, QByteArray>> table2 = {{40000, "Old"}, {35000, "A1"}, {30000, "B"}, {30000, "A2"}, {20000, ""}};
+    for (int rank = 1; rank <= 5; ++rank) {
+        QCOMPARE(Score(after, 2, rank), table2[rank - 1].first);
+        QCOMPARE(Name(after, 2, rank), table2[rank - 1].second);
+    }
+    QCOMPARE(Score(after, 1, 1), 12000);
+    QCOMPARE(Name(after, 1, 1), QByteArray("A3"));
+    QCOMPARE(after.Top, 22);
+    QCOMPARE(after.GameType, 1);
+}
+
+// Two copies closing at the same moment take turns with the file: every high
+// score each of them enters is weighed against the other's.
+void TestSettings::copiesSavingAtOnceLoseNothing()
+{
+    const std::filesystem::path path = Fs(Path);
+    pid_t copies[2];
+    for (int first = 0; first < 2; ++first) {
+        copies[first] = ::fork();
+        QVERIFY(copies[first] >= 0);
+        if (copies[first] == 0) {
+            for (int i = 0; i < 40; ++i)
+                if (!zorvik::SaveSettings(path, WithNewHighScores({{2, 30000 + first + 2 * i, "x"}})).Ok) _exit(1);
+            _exit(0);
+        }
+    }
+    for (pid_t copy : copies) {
+        int status = 0;
+        QCOMPARE(::waitpid(copy, &status, 0), copy);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    // The five best of all eighty: 30079, 30078, … 30075.
+    const TSettings after = zorvik::LoadSettings(path).Settings;
+    for (int rank = 1; rank <= 5; ++rank) QCOMPARE(Score(after, 2, rank), 30080 - rank);
+    QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
 }
 
 void TestSettings::unreadableFileIsReportedAndKept_data()
 {
-    QTest::addColumn<bool>("asDirectory");
-    QTest::addColumn<int>("error");
-    QTest::newRow("directory named Zorvik.ini") << true << EISDIR;
-    QTest::newRow("file without read permission") << false << EACCES;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("directory named Zorvik.ini") << "directory" << QString::fromUtf8(std::strerror(EISDIR));
+    QTest::newRow("file without read permission") << "unreadable" << QString::fromUtf8(std::strerror(EACCES));
+    QTest::newRow("FIFO, which must not hang the start") << "fifo" << QString::fromUtf8(zorvik::kNotRegularFile.data());
+    QTest::newRow("socket") << "socket" << QString::fromUtf8(zorvik::kNotRegularFile.data());
+    QTest::newRow("link to a device") << "device" << QString::fromUtf8(zorvik::kNotRegularFile.data());
+    QTest::newRow("links in a loop") << "loop" << QString::fromUtf8(std::strerror(ELOOP));
 }
 
 void TestSettings::unreadableFileIsReportedAndKept()
 {
-    QFETCH(bool, asDirectory);
-    QFETCH(int, error);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
 
     const QByteArray records = "[Zorvik]\nScore1Top1=99999\nScore1Top1Name=Ann\n";
-    if (asDirectory) {
+    const QByteArray path = Path.toUtf8();
+    if (kind == "directory") {
         QVERIFY(QDir().mkpath(Path));
         Put(Path + "/inside", records);
-    } else {
-        if (RunningAsRoot()) QSKIP("root reads files whatever their permissions");
+    } else if (kind == "unreadable") {
         Put(Path, records);
-        QVERIFY(QFile::setPermissions(Path, QFileDevice::Permissions()));
-    }
-
-    zorvik::TSettingsLoad load = zorvik::LoadSettings(Utf8(Path.toUtf8()));
-    QVERIFY(!load.Result.Ok);
-    QVERIFY2(QByteArray::fromStdString(load.Result.Message).contains(Path.toUtf8()), load.Result.Message.c_str());
-    QVERIFY2(load.Result.Message.find(std::strerror(error)) != std::string::npos, load.Result.Message.c_str());
-    QVERIFY(SameSettings(load.Settings, TSettings{}));
-
-    // Saving defaults over records the game could not read would lose them.
-    zorvik::TFileResult saved = zorvik::SaveSettings(Utf8(Path.toUtf8()), load.Settings);
-    QVERIFY(!saved.Ok);
-    QVERIFY2(QByteArray::fromStdString(saved.Message).contains(Path.toUtf8()), saved.Message.c_str());
-    QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
-    if (asDirectory) {
-        QVERIFY(QFileInfo(Path).isDir());
-        QCOMPARE(Slurp(Path + "/inside"), records);
+        QVERIFY(::chmod(path.constData(), 0200) == 0);
+    } else if (kind == "fifo") {
+        QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+    } else if (kind == "socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        ::close(fd);
+    } else if (kind == "device") {
+        QVERIFY(::symlink("/dev/null", path.constData()) == 0);
     } else {
-        QVERIFY(QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(Slurp(Path), records);
+        QVERIFY(::symlink("Zorvik.ini", path.constData()) == 0);
     }
+    const mode_t before = ModeOf(Path);
+
+    // Root reads whatever it likes, so the game runs as an ordinary user.
+    const std::string outcome = testing::InChild(Fs(Dir->path()), true, [this] {
+        zorvik::TSettingsLoad load = zorvik::LoadSettings(Fs(Path));
+        const bool defaults = SameSettings(load.Settings, TSettings{});
+        // Saving defaults over records the game could not read would lose them.
+        return Describe(load.Result) + (defaults ? "|defaults|" : "|not defaults|")
+            + Describe(zorvik::SaveSettings(Fs(Path), TSessionRecords{}));
+    });
+    const QStringList parts = QString::fromStdString(outcome).split('|');
+    QCOMPARE(parts.size(), 3);
+    QVERIFY2(parts[0].startsWith("failed: ") && parts[0].contains(Path) && parts[0].contains(reason), qPrintable(parts[0]));
+    QVERIFY2(parts[0].contains(QStringLiteral("この回の記録は保存されません")), qPrintable(parts[0]));
+    QCOMPARE(parts[1], QStringLiteral("defaults"));
+    QVERIFY2(parts[2].startsWith("failed: ") && parts[2].contains(Path), qPrintable(parts[2]));
+
+    QCOMPARE(ModeOf(Path), before);
+    QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
+    if (kind == "directory") QCOMPARE(Slurp(Path + "/inside"), records);
+    if (kind == "unreadable") QCOMPARE(Slurp(Path), records);
+    if (kind == "device") QCOMPARE(QFileInfo(Path).symLinkTarget(), QStringLiteral("/dev/null"));
 }
 
 void TestSettings::failedSaveLeavesOldFile_data()
@@ -339,6 +557,8 @@ void TestSettings::failedSaveLeavesOldFile_data()
     QTest::newRow("directory is a regular file") << "file as directory" << ENOTDIR;
     QTest::newRow("write stopped half way") << "file size limit" << EFBIG;
     QTest::newRow("directory not writable") << "read-only directory" << EACCES;
+    QTest::newRow("flush to disk fails") << "fsync" << EIO;
+    QTest::newRow("rename fails") << "rename" << EXDEV;
 }
 
 void TestSettings::failedSaveLeavesOldFile()
@@ -346,61 +566,213 @@ void TestSettings::failedSaveLeavesOldFile()
     QFETCH(QString, obstacle);
     QFETCH(int, error);
 
-    if (obstacle == "read-only directory" && RunningAsRoot())
-        QSKIP("root writes into any directory");
-
     QByteArray old = "[Zorvik]\r\nScore1Top1=99999\r\nScore1Top1Name=Ann\r\n";
     old += "; padding, longer than the size limit below" + QByteArray(200, '.') + "\r\n";
     Put(Path, old);
-    QString target = Path;
-
-    rlimit oldLimit {};
-    QVERIFY(::getrlimit(RLIMIT_FSIZE, &oldLimit) == 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    // Undone right after the save, and on any early way out, so that no
-    // later test runs under the obstacle.
-    auto undo = [&] {
-        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-        std::signal(SIGXFSZ, oldHandler);
-        QFile::setPermissions(Dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    };
-    auto guard = qScopeGuard(undo);
-
-    if (obstacle == "file as directory") {
-        target = Path + "/Zorvik.ini";
-    } else if (obstacle == "file size limit") {
-        rlimit small = oldLimit;
-        small.rlim_cur = 100;
-        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
-    } else {
+    const QString target = obstacle == "file as directory" ? Path + "/Zorvik.ini" : Path;
+    if (obstacle == "read-only directory")
         QVERIFY(QFile::setPermissions(Dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    }
 
-    TSettings s;
-    (*s.HighScores.TableFor(1))[0] = {1, "overwritten"};
-    zorvik::TFileResult saved = zorvik::SaveSettings(Utf8(target.toUtf8()), s);
-    undo();
+    // Each obstacle lives and dies with a child process, so no later test
+    // runs under it; as root, permissions only hold for an ordinary user.
+    const std::string outcome = testing::InChild(Fs(Dir->path()), obstacle == "read-only directory", [&] {
+        if (obstacle == "file size limit") {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small {};
+            ::getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 100;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        if (obstacle == "fsync") FailFsyncWith = EIO;
+        if (obstacle == "rename") FailRenameWith = EXDEV;
+        return Describe(zorvik::SaveSettings(Fs(target), WithNewHighScores({{1, 100000, "overwritten"}})));
+    });
+    QVERIFY(QFile::setPermissions(Dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
-    QVERIFY(!saved.Ok);
-    QVERIFY2(QByteArray::fromStdString(saved.Message).contains(target.toUtf8()), saved.Message.c_str());
-    QVERIFY2(saved.Message.find(std::strerror(error)) != std::string::npos, saved.Message.c_str());
+    QVERIFY2(outcome.rfind("failed: ", 0) == 0, outcome.c_str());
+    QVERIFY2(QByteArray::fromStdString(outcome).contains(target.toUtf8()), outcome.c_str());
+    QVERIFY2(outcome.find(std::strerror(error)) != std::string::npos, outcome.c_str());
     QCOMPARE(Slurp(Path), old);
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
 }
 
-void TestSettings::saveKeepsPermissionsAndCreatesDirectories()
+void TestSettings::linksAreFollowed_data()
+{
+    QTest::addColumn<QString>("link");      // what Zorvik.ini points at
+    QTest::addColumn<QString>("target");    // the file that really holds the records, from the directory
+    QTest::addColumn<bool>("targetExists");
+
+    QTest::newRow("link beside it") << "real.ini" << "real.ini" << true;
+    QTest::newRow("link into a dotfiles folder") << "dotfiles/zorvik/Zorvik.ini" << "dotfiles/zorvik/Zorvik.ini" << true;
+    QTest::newRow("chain of links") << "hop.ini" << "dotfiles/end.ini" << true;
+    QTest::newRow("dangling link") << "dotfiles/new/Zorvik.ini" << "dotfiles/new/Zorvik.ini" << false;
+}
+
+void TestSettings::linksAreFollowed()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(bool, targetExists);
+
+    const QString targetPath = Dir->filePath(target);
+    QVERIFY(QDir().mkpath(Dir->filePath("dotfiles/zorvik")));
+    if (targetExists) Put(targetPath, "[Zorvik]\nScore2Top1=90000\nScore2Top1Name=Ann\n");
+    if (link == "hop.ini")
+        QVERIFY(::symlink((Dir->path() + "/dotfiles/end.ini").toUtf8().constData(), Dir->filePath("hop.ini").toUtf8().constData()) == 0);
+    QVERIFY(::symlink(link.toUtf8().constData(), Path.toUtf8().constData()) == 0);
+
+    zorvik::TFileResult saved = zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 50000, "Bob"}}));
+    QVERIFY2(saved.Ok, saved.Message.c_str());
+
+    // The link stays as it was, and the records went to where it leads.
+    char linkText[4096] = {};
+    QVERIFY(::readlink(Path.toUtf8().constData(), linkText, sizeof linkText - 1) > 0);
+    QCOMPARE(QString::fromUtf8(linkText), link);
+    QVERIFY(QFileInfo(targetPath).isFile());
+    const TSettings after = zorvik::LoadSettings(Fs(Path)).Settings;
+    QCOMPARE(Score(after, 2, 1), targetExists ? 90000 : 50000);
+    QCOMPARE(Name(after, 2, targetExists ? 2 : 1), QByteArray("Bob"));
+    QCOMPARE(SameSettings(zorvik::LoadSettings(Fs(targetPath)).Settings, after), true);
+    if (!targetExists) QCOMPARE(ModeOf(Dir->filePath("dotfiles/new")) & 07777, mode_t(0700));
+    for (const QString& dir : {Dir->path(), QFileInfo(targetPath).path()})
+        for (const QString& name : Leftovers(dir)) QVERIFY2(!name.contains(".tmp."), qPrintable(dir + "/" + name));
+}
+
+// What killed saves left behind goes at the next save: the game's own temp
+// names only, and only once their writer is gone.
+void TestSettings::staleTempFilesGoAtTheNextSave()
+{
+    // A process that has ended, and a live one that started before its file.
+    const pid_t ended = ::fork();
+    if (ended == 0) _exit(0);
+    QVERIFY(ended > 0);
+    ::waitpid(ended, nullptr, 0);
+    const pid_t alive = ::fork();
+    if (alive == 0) {
+        ::pause();
+        _exit(0);
+    }
+    QVERIFY(alive > 0);
+    auto stopAlive = qScopeGuard([alive] {
+        ::kill(alive, SIGKILL);
+        ::waitpid(alive, nullptr, 0);
+    });
+
+    auto temp = [](pid_t pid, int n) { return ".Zorvik.ini.tmp." + QString::number(pid) + "." + QString::number(n); };
+    const QStringList stale = {temp(ended, 0), temp(ended, 7), temp(::getpid(), 3)};
+    const QStringList kept = {temp(alive, 0), ".Zorvik.ini.tmp.x1.0", ".Other.ini.tmp." + QString::number(ended) + ".0",
+                              "Zorvik.ini.tmp." + QString::number(ended) + ".0", "notes.txt"};
+    for (const QString& name : stale + kept) Put(Dir->filePath(name), QByteArray(1024 * 1024, 'x'));
+    // A process id in use again by a process that started after the file was
+    // written is not its writer.
+    const QString reused = temp(alive, 1);
+    Put(Dir->filePath(reused), "partial");
+    const timespec longAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, Dir->filePath(reused).toUtf8().constData(), longAgo, 0) == 0);
+
+    QVERIFY(zorvik::SaveSettings(Fs(Path), TSessionRecords{}).Ok);
+
+    QStringList expected = kept + QStringList{"Zorvik.ini"};
+    expected.sort();
+    QStringList left = Leftovers(Dir->path());
+    left.sort();
+    QCOMPARE(left, expected);
+    QCOMPARE(Slurp(Path), kFreshFile);
+}
+
+// A save killed at any moment leaves the file as it was or as it was to be,
+// byte for byte, and what it left behind goes at the next save.
+void TestSettings::killedSavesLeaveOldOrNewContent()
+{
+    // A large file, so that many kills land while the new one is written.
+    QByteArray padding = "[Padding]\n";
+    while (padding.size() < 512 * 1024) padding += "Line=" + QByteArray(60, 'p') + "\n";
+    Put(Path, padding);
+    auto session = [](int top) {
+        TSessionRecords s;
+        s.Top = top;
+        return s;
+    };
+    auto contentWith = [&](int top) {
+        zorvik::TIniFile ini(Utf8(padding));
+        zorvik::WriteSession(ini, session(top));
+        return QByteArray::fromStdString(ini.Bytes());
+    };
+    // Kills spread over about two saves' time; the quickest of a few saves
+    // stands for one, the first being slow while the disk warms up.
+    qint64 saveMicros = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 4; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(zorvik::SaveSettings(Fs(Path), session(0)).Ok);
+        saveMicros = std::min(saveMicros, clock.nsecsElapsed() / 1000);
+    }
+
+    std::mt19937 dice(20261217);
+    int lastTop = 0;
+    int midSave = 0;
+    const int rounds = 200;
+    for (int round = 1; round <= rounds; ++round) {
+        const int base = round * 100000;
+        const pid_t saver = ::fork();
+        QVERIFY(saver >= 0);
+        if (saver == 0) {
+            for (int top = base;; ++top) zorvik::SaveSettings(Fs(Path), session(top));
+        }
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<qint64>(0, 2 * saveMicros)(dice)));
+        ::kill(saver, SIGKILL);
+        QCOMPARE(::waitpid(saver, nullptr, 0), saver);
+
+        const int top = zorvik::LoadSettings(Fs(Path)).Settings.Top;
+        QVERIFY2(top == lastTop || top >= base, qPrintable(QString("round %1: Top=%2").arg(round).arg(top)));
+        QVERIFY2(Slurp(Path) == contentWith(top), qPrintable(QString("round %1: torn file").arg(round)));
+        lastTop = top;
+
+        if (Leftovers(Dir->path()).size() > 1) ++midSave;
+        QVERIFY(zorvik::SaveSettings(Fs(Path), session(top)).Ok);
+        QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
+    }
+    qInfo("%d saves killed at random moments, %d of them before their rename; one save takes %lld µs",
+          rounds, midSave, saveMicros);
+    QVERIFY(midSave > 0);
+}
+
+void TestSettings::saveKeepsPermissionsAndCreatesPrivateDirectories()
 {
     Put(Path, "[Zorvik]\nTop=1\n");
     QVERIFY(::chmod(Path.toUtf8().constData(), 0604) == 0);
-    QVERIFY(zorvik::SaveSettings(Utf8(Path.toUtf8()), TSettings{}).Ok);
-    struct stat st {};
-    QVERIFY(::stat(Path.toUtf8().constData(), &st) == 0);
-    QCOMPARE(st.st_mode & 07777, 0604u);
+    QVERIFY(zorvik::SaveSettings(Fs(Path), TSessionRecords{}).Ok);
+    QCOMPARE(ModeOf(Path) & 07777, mode_t(0604));
     QCOMPARE(Slurp(Path), kFreshFile);
 
+    // Folders made for the file are its owner's only; one that was there
+    // keeps its mode.
+    QVERIFY(::chmod(Dir->path().toUtf8().constData(), 0755) == 0);
     const QString nested = Dir->filePath("config/zorvik/Zorvik.ini");
-    QVERIFY(zorvik::SaveSettings(Utf8(nested.toUtf8()), TSettings{}).Ok);
+    QVERIFY(zorvik::SaveSettings(Fs(nested), TSessionRecords{}).Ok);
     QCOMPARE(Slurp(nested), kFreshFile);
+    QCOMPARE(ModeOf(Dir->filePath("config")) & 07777, mode_t(0700));
+    QCOMPARE(ModeOf(Dir->filePath("config/zorvik")) & 07777, mode_t(0700));
+    QCOMPARE(ModeOf(Dir->path()) & 07777, mode_t(0755));
+}
+
+void TestSettings::folderThatCannotBeListedStillTakesTheFile()
+{
+    const QString folder = Dir->filePath("wx");
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + "/Zorvik.ini";
+    Put(path, "[Zorvik]\nGameType=1\n");
+    QVERIFY(::chmod(folder.toUtf8().constData(), 0300) == 0);
+
+    const std::string outcome = testing::InChild(Fs(Dir->path()), true, [&] {
+        return Describe(zorvik::SaveSettings(Fs(path), WithNewHighScores({{1, 15000, "x"}})));
+    });
+    QCOMPARE(outcome, std::string("ok"));
+    QVERIFY(::chmod(folder.toUtf8().constData(), 0700) == 0);
+    const TSettings after = zorvik::LoadSettings(Fs(path)).Settings;
+    QCOMPARE(after.GameType, 2);
+    QCOMPARE(Score(after, 1, 1), 15000);
+    QCOMPARE(Leftovers(folder), QStringList{"Zorvik.ini"});
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

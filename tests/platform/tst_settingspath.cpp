@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "childprocess.h"
 #include "settingspath.h"
 
 #include <optional>
@@ -92,8 +93,10 @@ void TestSettingsPath::probesFileSystemAndEnvironment()
     QCOMPARE(zorvik::SettingsPath(exeDir.toStdString()).string(), beside);
 
     QVERIFY(QFile::setPermissions(exeDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (::geteuid() != 0)
-        QCOMPARE(zorvik::SettingsPath(exeDir.toStdString()).string(), xdg);
+    // Root writes anywhere, so an ordinary user looks.
+    QCOMPARE(testing::InChild(dir.path().toStdString(), true,
+                              [&] { return zorvik::SettingsPath(exeDir.toStdString()).string(); }),
+             xdg);
 
     QVERIFY(QFile::setPermissions(exeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QFile file(exeDir + "/Zorvik.ini");

@@ -25,6 +25,8 @@ private slots:
     void decodeBadBytes();
     void canHold_data();
     void canHold();
+    void fit_data();
+    void fit();
 };
 
 void TestSjis::encode_data()
@@ -111,6 +113,46 @@ void TestSjis::canHold()
     QFETCH(bool, holds);
 
     QCOMPARE(zorvik::SjisCanHold(Bytes(utf8)), holds);
+}
+
+void TestSjis::fit_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<QByteArray>("fitted");
+    QTest::addColumn<QByteArray>("dropped");
+    QTest::addColumn<bool>("changed");
+
+    QTest::newRow("nothing to do") << QByteArray("ボク　１号 ?") << QByteArray("ボク　１号 ?") << QByteArray() << false;
+    QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray() << false;
+    QTest::newRow("look-alikes take the form the file keeps")
+        << QByteArray("〜−‖—¢£¬") << QByteArray("～－∥―￠￡￢") << QByteArray() << true;
+    QTest::newRow("wave dash in a name") << QByteArray("ほげ〜") << QByteArray("ほげ～") << QByteArray() << true;
+    QTest::newRow("emoji left out on its own") << QByteArray("ロボ😀ット") << QByteArray("ロボット") << QByteArray("😀") << true;
+    QTest::newRow("rare kanji and accents left out")
+        << QByteArray("a𠮷éb") << QByteArray("ab") << QByteArray("𠮷é") << true;
+    QTest::newRow("yen sign has no place") << QByteArray("¥100") << QByteArray("100") << QByteArray("¥") << true;
+    QTest::newRow("line feed ends the name") << QByteArray("Bob\nScore2Top1=9") << QByteArray("Bob") << QByteArray() << true;
+    QTest::newRow("CRLF at the end of a pasted line") << QByteArray("Bob\r\n") << QByteArray("Bob") << QByteArray() << true;
+    QTest::newRow("line separator ends the name") << QByteArray("a\u2028b") << QByteArray("a") << QByteArray() << true;
+    QTest::newRow("other controls left out unseen")
+        << QByteArray("a\tb\0c\x7F\xC2\x85", 9) << QByteArray("abc") << QByteArray() << true;
+    QTest::newRow("bytes that are not UTF-8, one mark each")
+        << QByteArray("a\xFF\xED\xA0\x80" "b") << QByteArray("ab") << QByteArray("\xEF\xBF\xBD").repeated(4) << true;
+}
+
+void TestSjis::fit()
+{
+    QFETCH(QByteArray, utf8);
+    QFETCH(QByteArray, fitted);
+    QFETCH(QByteArray, dropped);
+    QFETCH(bool, changed);
+
+    const zorvik::TSjisFit fit = zorvik::FitToSjis(Bytes(utf8));
+    QCOMPARE(QByteArray::fromStdString(fit.Text), fitted);
+    QCOMPARE(QByteArray::fromStdString(fit.Dropped), dropped);
+    QCOMPARE(fit.Changed, changed);
+    // Whatever comes out comes back from the records file as it went in.
+    QVERIFY(zorvik::SjisCanHold(fit.Text));
 }
 
 QTEST_GUILESS_MAIN(TestSjis)

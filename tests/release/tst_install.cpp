@@ -61,7 +61,7 @@ void TestInstall::initTestCase()
 
 void TestInstall::executable()
 {
-    const QFileInfo game(Installed(QStringLiteral("bin/zorvik")));
+    const QFileInfo game(Installed(QStringLiteral(ZORVIK_INSTALL_BINDIR "/zorvik")));
     QVERIFY(game.isFile());
     QVERIFY(game.isExecutable());
 }
@@ -70,7 +70,8 @@ void TestInstall::desktopFiles()
 {
     const QString source = QStringLiteral(ZORVIK_DESKTOP_DIR);
     const QStringList files{QStringLiteral("applications/%1.desktop").arg(m_id),
-                            QStringLiteral("metainfo/%1.metainfo.xml").arg(m_id)};
+                            QStringLiteral("metainfo/%1.metainfo.xml").arg(m_id),
+                            QStringLiteral("man/man6/zorvik.6")};
     for (const QString& file : files) {
         QFile installed(Installed(QStringLiteral("share/") + file));
         QVERIFY2(installed.open(QIODevice::ReadOnly), qPrintable(installed.fileName()));
@@ -81,7 +82,7 @@ void TestInstall::desktopFiles()
     const QHash<QString, QString> entry =
         DesktopEntry(Installed(QStringLiteral("share/applications/%1.desktop").arg(m_id)));
     // The entry starts what was installed, by the name the prefix's bin/ holds.
-    QVERIFY(QFileInfo::exists(Installed(QStringLiteral("bin/") + entry.value(QStringLiteral("Exec")))));
+    QVERIFY(QFileInfo::exists(Installed(QStringLiteral(ZORVIK_INSTALL_BINDIR "/") + entry.value(QStringLiteral("Exec")))));
 }
 
 void TestInstall::icon_data()

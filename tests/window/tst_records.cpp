@@ -2,14 +2,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <fstream>
+#include <tuple>
 
 #include "boardpicture.h"
 #include "dialogdriver.h"
 #include "scriptedrandom.h"
+#include "signalcloser.h"
 #include "windowtesting.h"
 #include "zvknewrec.h"
 
@@ -36,14 +44,17 @@ void ArrangeLastStep(TTestZorvik& window, int32_t score)
 class TFailingStore final : public zorvik::TSettingsStore {
 public:
     zorvik::TSettingsLoad Load() override { return {}; }
-    zorvik::TFileResult Save(const TSettings&) override { return {false, "cannot save /x/Zorvik.ini: No space left on device"}; }
+    zorvik::TFileResult Save(const zorvik::TSessionRecords&) override
+    {
+        return {false, "cannot save /x/Zorvik.ini: No space left on device"};
+    }
 };
 
 // A store whose file could not be read at start.
 class TUnreadableStore final : public zorvik::TSettingsStore {
 public:
     zorvik::TSettingsLoad Load() override { return {{}, {false, "cannot read /x/Zorvik.ini: Permission denied"}}; }
-    zorvik::TFileResult Save(const TSettings&) override { return {}; }
+    zorvik::TFileResult Save(const zorvik::TSessionRecords&) override { return {}; }
 };
 
 } // namespace
@@ -65,6 +76,10 @@ private slots:
     void optionsChooseTheGameType_data();
     void optionsChooseTheGameType();
     void settingsFileRoundTrip();
+    void signalDuringNameEntryKeepsTheTypedName();
+    void secondSignalEndsTheFailureMessage();
+    void fileUnreadableAtStartIsNeverWritten();
+    void twoCopiesKeepBothHighScores();
 
 private:
     TScriptedRandom Dice;
@@ -93,11 +108,15 @@ void TestRecords::startsFromTheSettings()
 
 void TestRecords::closingSavesOnce()
 {
-    TSettingsInMemory store;
+    TSettings settings;
+    settings.PRobot = 0;
+    TSettingsInMemory store(settings);
     TTestZorvik window(Dice, store);
     QVERIFY(windowtesting::ShowAndActivate(window));
     window.move(210, 170);
-    window.HighScores().Tables[1][0] = {99900, "ボク"};
+    window.NameAnswer = QStringLiteral("ボク");
+    ArrangeLastStep(window, 99900);
+    window.BtnLClick();
 
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("BtnQuit")), Qt::LeftButton);
     window.close();
@@ -106,7 +125,8 @@ void TestRecords::closingSavesOnce()
     QCOMPARE(store.Stored.Left, window.pos().x());
     QCOMPARE(store.Stored.Top, window.pos().y());
     QCOMPARE(store.Stored.GameType, 2);
-    QCOMPARE(store.Stored.PRobot, 1);
+    QCOMPARE(store.Stored.PRobot, 0);
+    QCOMPARE(store.Stored.HighScores.Tables[1][0].Score, 99900);
     QCOMPARE(store.Stored.HighScores.Tables[1][0].Name, std::string("ボク"));
     QVERIFY(!window.isVisible());
 }
@@ -278,21 +298,141 @@ void TestRecords::settingsFileRoundTrip()
         TTestZorvik window(Dice, store);
         QVERIFY(windowtesting::ShowAndActivate(window));
         window.move(123, 111);
-        window.HighScores().Tables[0][4] = {10500, "ロボ　キラー"};
+        window.NameAnswer = QStringLiteral("ロボ　キラー");
+        window.Game().SetGameType(1);
+        ArrangeLastStep(window, 10500);
+        window.BtnLClick();
+        window.Game().SetGameType(2);
         window.close();
         QVERIFY(window.Errors.isEmpty());
     }
     std::ifstream file(exeDir / "Zorvik.ini");
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    for (const char* key : {"[Zorvik]", "\nTop=", "\nLeft=", "\nGameType=2", "\nPRobot=1", "\nScore1Top1=10000",
+    for (const char* key : {"[Zorvik]", "\nTop=", "\nLeft=", "\nGameType=2", "\nPRobot=1", "\nScore1Top1=10500",
                             "\nScore1Top5Name=", "\nScore2Top5=20000", "\nScore2Top5Name="})
         QVERIFY2(text.find(key) != std::string::npos, key);
 
     zorvik::TSettingsFile store(exeDir);
     TTestZorvik window(Dice, store);
-    QCOMPARE(window.HighScores().Tables[0][4].Score, 10500);
-    QCOMPARE(window.HighScores().Tables[0][4].Name, std::string("ロボ　キラー"));
+    QCOMPARE(window.HighScores().Tables[0][0].Score, 10500);
+    QCOMPARE(window.HighScores().Tables[0][0].Name, std::string("ロボ　キラー"));
     QCOMPARE(window.Game().GameType(), 2);
+}
+
+// A logout while the name-entry dialog is up: what was typed so far is the
+// name, trimmed as the file would trim it, and the session ends.
+void TestRecords::signalDuringNameEntryKeepsTheTypedName()
+{
+    TSettings settings;
+    settings.PRobot = 0;
+    TSettingsInMemory store(settings);
+    TTestZorvik window(Dice, store);
+    window.RealDialogs = true;
+    zorvik::TSignalCloser closer(window);
+    QVERIFY(windowtesting::ShowAndActivate(window));
+    ArrangeLastStep(window, 20500);
+    QPointer<zorvik::TRecFrm> asked;
+    WhenModal<zorvik::TRecFrm>([&asked](zorvik::TRecFrm* dialog) {
+        asked = dialog;
+        TypeText(dialog->findChild<QLineEdit*>(QStringLiteral("RecNameEdt")), QStringLiteral("  ボク３号 "));
+        ::raise(SIGTERM);
+    });
+
+    window.BtnLClick();
+
+    QVERIFY(asked.isNull());  // ended and gone
+    QVERIFY(!window.isVisible());
+    QCOMPARE(store.Saves, 1);
+    QCOMPARE(store.Stored.HighScores.Tables[1][0].Score, 20500);
+    QCOMPARE(store.Stored.HighScores.Tables[1][0].Name, std::string("ボク３号"));
+}
+
+// The save at a signal failed and says so; a second signal, as a logout
+// sends, ends that message instead of waiting for a person.
+void TestRecords::secondSignalEndsTheFailureMessage()
+{
+    TFailingStore store;
+    TTestZorvik window(Dice, store);
+    window.RealDialogs = true;
+    zorvik::TSignalCloser closer(window);
+    QVERIFY(windowtesting::ShowAndActivate(window));
+    bool endedBySignal = false;
+    WhenModal<QMessageBox>([&endedBySignal](QMessageBox* box) {
+        ::raise(SIGTERM);
+        QDeadlineTimer patience(2000);
+        while (box->isVisible() && !patience.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        endedBySignal = !box->isVisible();
+    });
+
+    ::raise(SIGTERM);
+    QTRY_VERIFY(!window.isVisible());
+
+    QVERIFY(endedBySignal);
+    QCOMPARE(window.Errors, QStringList{"cannot save /x/Zorvik.ini: No space left on device"});
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+// Records the game could not read at start are not overwritten at close,
+// even when the file has become readable meanwhile.
+void TestRecords::fileUnreadableAtStartIsNeverWritten()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Zorvik.ini"));
+    QVERIFY(QDir().mkdir(path));  // not readable as a file
+
+    zorvik::TSettingsFile store(dir.path().toStdString());
+    TTestZorvik window(Dice, store);
+    QTRY_COMPARE(window.Errors.size(), 1);
+    QVERIFY2(window.Errors[0].contains(path) && window.Errors[0].contains(QStringLiteral("この回の記録は保存されません")),
+             qPrintable(window.Errors[0]));
+
+    QVERIFY(QDir().rmdir(path));
+    const QByteArray records = "[Zorvik]\nScore2Top1=90000\nScore2Top1Name=Ann\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(records);
+    }
+    window.NameAnswer = QStringLiteral("Bob");
+    ArrangeLastStep(window, 95000);
+    window.BtnLClick();
+    window.close();
+
+    QCOMPARE(window.Errors.size(), 1);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), records);
+}
+
+// Two copies of the game on one file, each with a high score of its own:
+// whichever closes last, both high scores are kept.
+void TestRecords::twoCopiesKeepBothHighScores()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    zorvik::TSettingsFile firstStore(dir.path().toStdString());
+    zorvik::TSettingsFile secondStore(dir.path().toStdString());
+    TTestZorvik first(Dice, firstStore);
+    TTestZorvik second(Dice, secondStore);
+    for (auto [window, score, name] : {std::tuple{&first, 25000, "A"}, std::tuple{&second, 30000, "B"}}) {
+        window->NameAnswer = QString::fromUtf8(name);
+        ArrangeLastStep(*window, score);
+        window->BtnLClick();
+        QCOMPARE(window->HighScores().Tables[1][0].Score, score);
+    }
+    second.close();
+    first.close();
+    QVERIFY(first.Errors.isEmpty() && second.Errors.isEmpty());
+
+    zorvik::TSettingsFile store(dir.path().toStdString());
+    TTestZorvik again(Dice, store);
+    const zorvik::THighScoreTable& table = again.HighScores().Tables[1];
+    QCOMPARE(table[0].Score, 30000);
+    QCOMPARE(table[0].Name, std::string("B"));
+    QCOMPARE(table[1].Score, 25000);
+    QCOMPARE(table[1].Name, std::string("A"));
+    QCOMPARE(table[2].Score, 20000);
 }
 
 QTEST_MAIN(TestRecords)

@@ -17,6 +17,7 @@ void TTestZorvik::ShowInformation(const QString& text)
 void TTestZorvik::ShowError(const QString& text)
 {
     Errors.append(text);
+    if (RealDialogs) TZorvik::ShowError(text);
 }
 
 bool TTestZorvik::AskName(int32_t rank, const QString& scoreText, QString* name)

@@ -26,7 +26,8 @@ public:
     QStringList Errors;
     // Runs while a message is up, as a person or a signal might.
     std::function<void()> DuringMessage;
-    // Lets the real dialogs come up instead of the scripted answers.
+    // Lets the real dialogs and error messages come up instead of the
+    // scripted answers.
     bool RealDialogs = false;
 
     // The name-entry dialog, answered with NameAnswer (none: closed without OK).

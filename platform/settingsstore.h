@@ -12,7 +12,7 @@ class TSettingsStore {
 public:
     virtual ~TSettingsStore() = default;
     virtual TSettingsLoad Load() = 0;
-    virtual TFileResult Save(const TSettings& settings) = 0;
+    virtual TFileResult Save(const TSessionRecords& session) = 0;
 };
 
 // The settings file of a real session. Its place is worked out afresh on
@@ -20,11 +20,24 @@ public:
 class TSettingsFile final : public TSettingsStore {
 public:
     explicit TSettingsFile(std::filesystem::path exeDir) : ExeDir(std::move(exeDir)) {}
-    TSettingsLoad Load() override { return LoadSettings(SettingsPath(ExeDir)); }
-    TFileResult Save(const TSettings& settings) override { return SaveSettings(SettingsPath(ExeDir), settings); }
+    TSettingsLoad Load() override
+    {
+        TSettingsLoad load = LoadSettings(SettingsPath(ExeDir));
+        ReadFailed = !load.Result.Ok;
+        return load;
+    }
+    // A session that could not read the file knows nothing of the records in
+    // it, so it never writes it, even should the file have become readable
+    // meanwhile; the message at start said so.
+    TFileResult Save(const TSessionRecords& session) override
+    {
+        if (ReadFailed) return {};
+        return SaveSettings(SettingsPath(ExeDir), session);
+    }
 
 private:
     std::filesystem::path ExeDir;
+    bool ReadFailed = false;
 };
 
 // Settings kept in memory only, for games that must not touch a file.
@@ -32,9 +45,14 @@ class TSettingsInMemory final : public TSettingsStore {
 public:
     explicit TSettingsInMemory(TSettings settings = {}) : Stored(std::move(settings)) {}
     TSettingsLoad Load() override { return {Stored, {}}; }
-    TFileResult Save(const TSettings& settings) override
+    TFileResult Save(const TSessionRecords& session) override
     {
-        Stored = settings;
+        Stored.Top = session.Top;
+        Stored.Left = session.Left;
+        Stored.GameType = session.GameType;
+        Stored.PRobot = session.PRobot;
+        for (const TNewHighScore& entry : session.NewHighScores)
+            Stored.HighScores.Insert(entry.GameType, entry.Score, entry.Name);
         ++Saves;
         return {};
     }
