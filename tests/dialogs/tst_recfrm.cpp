@@ -247,6 +247,8 @@ void TstRecFrm::cursorStaysAfterTheEntry()
     TypeText(edit, QStringLiteral("ボク"));
     edit->setCursorPosition(1);
     QApplication::clipboard()->setText(QStringLiteral("😀〜x😀"));
+    if (OnWayland() && QApplication::clipboard()->text().isEmpty())
+        QSKIP("a Wayland clipboard belongs to a seat, and this compositor has none");
     edit->paste();
     QCOMPARE(edit->text(), QStringLiteral("ボ～xク"));
     QCOMPARE(edit->cursorPosition(), 3);
