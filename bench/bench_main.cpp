@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "gamesession.h"
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
@@ -12,6 +14,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zorvik::SetUpApplication();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

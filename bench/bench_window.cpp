@@ -8,7 +8,7 @@
 
 #include "boardsurface.h"
 #include "boardview.h"
-#include "gameresources.h"
+#include "settingsinmemory.h"
 #include "tzorvik.h"
 
 using zorvik::TBoardSurface;
@@ -49,7 +49,6 @@ protected:
 
 static void BM_DispBoard(benchmark::State& state)
 {
-    zorvik::InstallGameResources();
     zorvik::TClockRandom dice(7);
     TZorvikGame game(dice, 2, 1);
     Crowd(game);
@@ -71,7 +70,8 @@ static void BM_KeyToPaint(benchmark::State& state)
     zorvik::TClockRandom dice(7);
     zorvik::TSettings settings;
     settings.PRobot = 0;
-    zorvik::TZorvik window(dice, settings);
+    zorvik::TSettingsInMemory store(settings);
+    zorvik::TZorvik window(dice, store);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         state.SkipWithError("the window never appeared");

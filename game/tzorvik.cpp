@@ -3,13 +3,11 @@
 #include "ui_tzorvik.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
 
-#include "gameresources.h"
 #include "windowplacement.h"
 #include "zvknewrec.h"
 
@@ -36,29 +34,12 @@ static_assert(DesignedTitleHeight == 27);
 
 } // namespace
 
-TZorvik::TZorvik(const std::filesystem::path& exeDir, QWidget* parent)
-    : TZorvik(nullptr, std::make_unique<TSettingsFile>(exeDir), nullptr, parent)
-{
-}
-
 TZorvik::TZorvik(TRandomSource& rng, TSettingsStore& store, QWidget* parent)
-    : TZorvik(&rng, nullptr, &store, parent)
-{
-}
-
-TZorvik::TZorvik(TRandomSource& rng, const TSettings& settings, QWidget* parent)
-    : TZorvik(&rng, std::make_unique<TSettingsInMemory>(settings), nullptr, parent)
-{
-}
-
-TZorvik::TZorvik(TRandomSource* rng, std::unique_ptr<TSettingsStore> ownStore, TSettingsStore* store,
-                 QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TZorvik>())
-    , OwnStore(std::move(ownStore))
-    , Store(store ? *store : *OwnStore)
+    , Store(store)
     , Loaded(Store.Load())
-    , FGame(rng ? *rng : Clock, Loaded.Settings.GameType, Loaded.Settings.PRobot)
+    , FGame(rng, Loaded.Settings.GameType, Loaded.Settings.PRobot)
     , FHighScores(Loaded.Settings.HighScores)
 {
     FormCreate();
@@ -74,13 +55,9 @@ TZorvik::~TZorvik()
 
 void TZorvik::FormCreate()
 {
-    InstallGameResources();
-    InstallGameFonts();
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/zorvik.xpm")));
-    setFont(GameFont());
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);

@@ -30,13 +30,9 @@ class TZorvik : public QWidget, private TGameObserver {
     Q_OBJECT
 
 public:
-    // The game of a real session: dice from the clock, settings from the
-    // settings file of the game in `exeDir`.
-    explicit TZorvik(const std::filesystem::path& exeDir, QWidget* parent = nullptr);
-    // A game whose dice come from `rng`; both must outlive the window.
+    // A game whose dice come from `rng` and whose lasting settings come from
+    // and go to `store`; both must outlive the window.
     TZorvik(TRandomSource& rng, TSettingsStore& store, QWidget* parent = nullptr);
-    // An arranged game whose settings live in memory only.
-    TZorvik(TRandomSource& rng, const TSettings& settings, QWidget* parent = nullptr);
     ~TZorvik() override;
 
     TZorvikGame& Game() { return FGame; }
@@ -93,8 +89,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TZorvik(TRandomSource* rng, std::unique_ptr<TSettingsStore> ownStore, TSettingsStore* store, QWidget* parent);
-
     void FormCreate();
     void FormClose();
     void SaveSettings();
@@ -108,9 +102,6 @@ private:
     void CountersChanged() override;
 
     std::unique_ptr<Ui::TZorvik> ui;
-    // Seeded before anything else happens.
-    TClockRandom Clock;
-    std::unique_ptr<TSettingsStore> OwnStore;
     TSettingsStore& Store;
     // Read before the game exists, since the game type and the ally shape
     // the very first stage.

@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
-#include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,8 +33,8 @@
 #include <random>
 
 #include "boardsurface.h"
-#include "gameresources.h"
-#include "settingsstore.h"
+#include "gamesession.h"
+#include "settingsinmemory.h"
 #include "tzorvik.h"
 #include "zvknewrec.h"
 #include "zvkopt.h"
@@ -181,10 +180,7 @@ int main(int argc, char** argv)
 
     // The application as the game's own entry sets it up.
     QApplication app(argc, argv);
-    zorvik::InstallGameResources();
-    zorvik::InstallGameFonts();
-    QApplication::setFont(zorvik::GameFont());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/zorvik.xpm")));
+    zorvik::SetUpApplication();
 
     TAnswerer answerer;
     app.installEventFilter(&answerer);

@@ -73,10 +73,9 @@ private slots:
 
 void TestBoardDrawing::outlineAtZeroAndFourFortyThree()
 {
-    TScriptedRandom dice;
-    TTestZorvik window(dice, PlainSettings());
-    Arrange(window, 1, {});
-    const QImage shot = Shot(window);
+    TWindowFixture f;
+    Arrange(f.Window, 1, {});
+    const QImage shot = Shot(f.Window);
 
     for (int i = 0; i <= 443; ++i) {
         QCOMPARE(shot.pixel(i, 0), Black);
@@ -110,12 +109,11 @@ void TestBoardDrawing::spriteInEachCorner()
     QFETCH(QImage, picture);
     QFETCH(QPoint, at);
 
-    TScriptedRandom dice;
-    TTestZorvik window(dice, PlainSettings());
-    picture::Lay(window.Game(), 1, {});
-    window.Game().SetCell(cell, state);
-    window.Game().BeginStageHere();
-    const QImage shot = Shot(window);
+    TWindowFixture f;
+    picture::Lay(f.Window.Game(), 1, {});
+    f.Window.Game().SetCell(cell, state);
+    f.Window.Game().BeginStageHere();
+    const QImage shot = Shot(f.Window);
 
     QCOMPARE(Difference(shot, at, picture), QString());
     const QRect sprite(at, picture.size());
@@ -127,9 +125,8 @@ void TestBoardDrawing::spriteInEachCorner()
 
 void TestBoardDrawing::legendAndDirectionPictures()
 {
-    TScriptedRandom dice;
-    TTestZorvik window(dice, PlainSettings());
-    const QImage shot = Shot(window);
+    TWindowFixture f;
+    const QImage shot = Shot(f.Window);
 
     // Panel1 at 444, 0; the legend Panel2 at 6, 5 inside it.
     const QPoint legend(444 + 6, 5);
@@ -200,20 +197,19 @@ void TestBoardDrawing::hintFramesOnSafeNeighboursOnly()
     QFETCH(QStringList, rows);
     QFETCH(QList<int>, hinted);
 
-    TScriptedRandom dice;
-    TTestZorvik window(dice, PlainSettings());
-    QVERIFY(ShowAndActivate(window));
-    Arrange(window, origin, rows);
-    const int32_t player = window.Game().PlayerNum();
+    TWindowFixture f;
+    QVERIFY(ShowAndActivate(f.Window));
+    Arrange(f.Window, origin, rows);
+    const int32_t player = f.Window.Game().PlayerNum();
     const QPoint you = TBoardSurface::NumToZahyo(player);
-    window.Timer1Timer();
-    window.Timer1Timer();
-    const QImage before = Shot(window);
+    f.Window.Timer1Timer();
+    f.Window.Timer1Timer();
+    const QImage before = Shot(f.Window);
 
-    MovePointer(window, you + QPoint(4, 4));
-    const QImage after = Shot(window);
+    MovePointer(f.Window, you + QPoint(4, 4));
+    const QImage after = Shot(f.Window);
 
-    QCOMPARE(window.HintTicks(), 0);
+    QCOMPARE(f.Window.HintTicks(), 0);
     QVERIFY(SameOutside(before, after, HintZone(player)));
     // The frames above and to the left overlap the player's first row and
     // column by a pixel; the rest of the sprite stays.
@@ -251,59 +247,56 @@ void TestBoardDrawing::hintZoneEdges()
     QFETCH(QPoint, offset);
     QFETCH(bool, inside);
 
-    TScriptedRandom dice;
-    TTestZorvik window(dice, PlainSettings());
-    QVERIFY(ShowAndActivate(window));
-    Arrange(window, picture::Cell(5, 5), {"Y"});
-    const QPoint you = TBoardSurface::NumToZahyo(window.Game().PlayerNum());
+    TWindowFixture f;
+    QVERIFY(ShowAndActivate(f.Window));
+    Arrange(f.Window, picture::Cell(5, 5), {"Y"});
+    const QPoint you = TBoardSurface::NumToZahyo(f.Window.Game().PlayerNum());
     for (int tick = 0; tick < 3; ++tick)
-        window.Timer1Timer();
-    const QImage before = Shot(window);
+        f.Window.Timer1Timer();
+    const QImage before = Shot(f.Window);
 
-    MovePointer(window, you + offset);
+    MovePointer(f.Window, you + offset);
 
-    QCOMPARE(window.HintTicks(), inside ? 0 : 3);
-    QCOMPARE(Shot(window) != before, inside);
+    QCOMPARE(f.Window.HintTicks(), inside ? 0 : 3);
+    QCOMPARE(Shot(f.Window) != before, inside);
 }
 
 void TestBoardDrawing::timerWipesHintsOnTheEleventhTick()
 {
-    TScriptedRandom dice;
-    TTestZorvik window(dice, PlainSettings());
-    QVERIFY(ShowAndActivate(window));
-    Arrange(window, picture::Cell(5, 5), {"Y"});
-    const QImage clean = Shot(window);
-    const QPoint you = TBoardSurface::NumToZahyo(window.Game().PlayerNum());
-    MovePointer(window, you + QPoint(4, 4));
-    const QImage hinted = Shot(window);
+    TWindowFixture f;
+    QVERIFY(ShowAndActivate(f.Window));
+    Arrange(f.Window, picture::Cell(5, 5), {"Y"});
+    const QImage clean = Shot(f.Window);
+    const QPoint you = TBoardSurface::NumToZahyo(f.Window.Game().PlayerNum());
+    MovePointer(f.Window, you + QPoint(4, 4));
+    const QImage hinted = Shot(f.Window);
     QVERIFY(hinted != clean);
 
     for (int tick = 1; tick <= 10; ++tick)
-        window.Timer1Timer();
-    QCOMPARE(window.HintTicks(), 10);
-    QCOMPARE(Shot(window), hinted);
+        f.Window.Timer1Timer();
+    QCOMPARE(f.Window.HintTicks(), 10);
+    QCOMPARE(Shot(f.Window), hinted);
 
-    window.Timer1Timer();
-    QCOMPARE(window.HintTicks(), 0);
-    QCOMPARE(Shot(window), clean);
+    f.Window.Timer1Timer();
+    QCOMPARE(f.Window.HintTicks(), 0);
+    QCOMPARE(Shot(f.Window), clean);
 }
 
 void TestBoardDrawing::uncoveringTheWindowWipesHints()
 {
-    TScriptedRandom dice;
-    TTestZorvik window(dice, PlainSettings());
-    QVERIFY(ShowAndActivate(window));
-    Arrange(window, picture::Cell(5, 5), {"Y"});
-    const QImage clean = Shot(window);
-    MovePointer(window, TBoardSurface::NumToZahyo(window.Game().PlayerNum()) + QPoint(4, 4));
-    QVERIFY(Shot(window) != clean);
+    TWindowFixture f;
+    QVERIFY(ShowAndActivate(f.Window));
+    Arrange(f.Window, picture::Cell(5, 5), {"Y"});
+    const QImage clean = Shot(f.Window);
+    MovePointer(f.Window, TBoardSurface::NumToZahyo(f.Window.Game().PlayerNum()) + QPoint(4, 4));
+    QVERIFY(Shot(f.Window) != clean);
 
-    // What the window system sends when a covering window goes away.
-    QExposeEvent uncovered(QRegion(window.rect()));
-    QCoreApplication::sendEvent(window.windowHandle(), &uncovered);
+    // What the f.Window system sends when a covering f.Window goes away.
+    QExposeEvent uncovered(QRegion(f.Window.rect()));
+    QCoreApplication::sendEvent(f.Window.windowHandle(), &uncovered);
 
-    QCOMPARE(Shot(window), clean);
+    QCOMPARE(Shot(f.Window), clean);
 }
 
-QTEST_MAIN(TestBoardDrawing)
+ZORVIK_WINDOW_TEST_MAIN(TestBoardDrawing)
 #include "tst_boarddrawing.moc"

@@ -17,14 +17,13 @@ private slots:
 
 void TestHiDpi::spritesStayCrispAtScaleTwo()
 {
-    TScriptedRandom dice;
-    TTestZorvik window(dice, PlainSettings());
-    QVERIFY(ShowAndActivate(window));
-    QCOMPARE(window.devicePixelRatio(), 2.0);
-    picture::Lay(window.Game(), 1, {"R#", "AY"});
-    window.Game().BeginStageHere();
+    TWindowFixture f;
+    QVERIFY(ShowAndActivate(f.Window));
+    QCOMPARE(f.Window.devicePixelRatio(), 2.0);
+    picture::Lay(f.Window.Game(), 1, {"R#", "AY"});
+    f.Window.Game().BeginStageHere();
 
-    const QImage shot = Shot(window);
+    const QImage shot = Shot(f.Window);
 
     QCOMPARE(shot.size(), QSize(2 * 557, 2 * 444));
     QImage outline(444, 1, QImage::Format_RGB32);
@@ -38,5 +37,5 @@ void TestHiDpi::spritesStayCrispAtScaleTwo()
     QCOMPARE(Difference(shot, {444 + 44, 146}, ArrowMap(), 2), QString());
 }
 
-QTEST_MAIN(TestHiDpi)
+ZORVIK_WINDOW_TEST_MAIN(TestHiDpi)
 #include "tst_hidpi.moc"

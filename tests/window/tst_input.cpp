@@ -19,18 +19,9 @@ namespace {
 
 enum class TEffect { Nothing, Options, Step, Teleport, Undo, NewGame };
 
-constexpr int32_t Start = 1201;      // the middle of the board
+constexpr int32_t Start = windowtesting::MiddleCell;
 constexpr int32_t AfterStep = 1250;  // one step down from there
 constexpr int32_t Landing = 1500;    // where a scripted teleport lands
-
-// The player in the middle of the board and one robot far off in the corner,
-// so no action clears the stage or leaves the player stuck.
-void ArrangeMiddle(zorvik::TZorvik& window, int32_t player = Start)
-{
-    picture::Lay(window.Game(), 1, {"R"});
-    window.Game().SetCell(player, zorvik::stYou);
-    window.Game().BeginStageHere();
-}
 
 QPoint InsideCell(int32_t n)
 {
@@ -157,20 +148,18 @@ void TestInput::keysRunTheirActions()
     QFETCH(TEffect, effect);
     QFETCH(TDirection, direction);
 
-    TScriptedRandom dice;
-    TTestZorvik window(dice, PlainSettings());
-    QVERIFY(ShowAndActivate(window));
-    ArrangeMiddle(window);
-    window.BtnJClick();  // opens the undo gate, so the undo button can hold the focus
-    auto* undo = window.findChild<QPushButton*>(QStringLiteral("BtnUndo"));
+    TWindowFixture f;
+    QVERIFY(f.ShowInTheMiddle());
+    f.Window.BtnJClick();  // opens the undo gate, so the undo button can hold the focus
+    auto* undo = f.Window.findChild<QPushButton*>(QStringLiteral("BtnUndo"));
     QVERIFY(FocusOn(*undo));
-    TZorvikGame& game = window.Game();
+    TZorvikGame& game = f.Window.Game();
     QCOMPARE(game.PlayerNum(), AfterStep);
     const int32_t teleports = game.Teleports();
     const QStringList board = picture::Whole(game);
-    dice.ScriptCell(Landing);
+    f.Dice.ScriptCell(Landing);
 
-    QTest::sendKeyEvent(QTest::Click, window.windowHandle(), key, text, modifiers);
+    QTest::sendKeyEvent(QTest::Click, f.Window.windowHandle(), key, text, modifiers);
 
     switch (effect) {
     case TEffect::Step:
@@ -194,24 +183,22 @@ void TestInput::keysRunTheirActions()
         QCOMPARE(game.UndoCount(), 1);
         break;
     }
-    QVERIFY(window.Messages.isEmpty());
+    QVERIFY(f.Window.Messages.isEmpty());
 }
 
 void TestInput::keyGoesOnToTheFocusedControl()
 {
-    TScriptedRandom dice;
-    TTestZorvik window(dice, PlainSettings());
-    QVERIFY(ShowAndActivate(window));
-    ArrangeMiddle(window);
-    window.BtnJClick();
-    auto* undo = window.findChild<QPushButton*>(QStringLiteral("BtnUndo"));
+    TWindowFixture f;
+    QVERIFY(f.ShowInTheMiddle());
+    f.Window.BtnJClick();
+    auto* undo = f.Window.findChild<QPushButton*>(QStringLiteral("BtnUndo"));
     QVERIFY(FocusOn(*undo));
     TKeyCounter counter;
     undo->installEventFilter(&counter);
 
-    QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+    QTest::keyClick(f.Window.windowHandle(), Qt::Key_Right);
 
-    QCOMPARE(window.Game().PlayerNum(), AfterStep + 1);
+    QCOMPARE(f.Window.Game().PlayerNum(), AfterStep + 1);
     QCOMPARE(counter.Presses, 1);
 }
 
@@ -241,18 +228,16 @@ void TestInput::buttonsRunTheirActions()
     QFETCH(TEffect, effect);
     QFETCH(TDirection, direction);
 
-    TScriptedRandom dice;
-    TTestZorvik window(dice, PlainSettings());
-    QVERIFY(ShowAndActivate(window));
-    ArrangeMiddle(window);
-    window.BtnJClick();
-    TZorvikGame& game = window.Game();
+    TWindowFixture f;
+    QVERIFY(f.ShowInTheMiddle());
+    f.Window.BtnJClick();
+    TZorvikGame& game = f.Window.Game();
     game.SetStage(4);
     const int32_t teleports = game.Teleports();
     const QStringList board = picture::Whole(game);
-    dice.ScriptCell(Landing);
+    f.Dice.ScriptCell(Landing);
 
-    QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+    QTest::mouseClick(f.Window.findChild<QPushButton*>(button), Qt::LeftButton);
 
     switch (effect) {
     case TEffect::Step:
@@ -272,7 +257,7 @@ void TestInput::buttonsRunTheirActions()
     case TEffect::Nothing:
         QFAIL("every button does something");
     case TEffect::Options:
-        QCOMPARE(window.OptionAsks, 1);
+        QCOMPARE(f.Window.OptionAsks, 1);
         QCOMPARE(picture::Whole(game), board);
         QCOMPARE(game.Stage(), 4);
         break;
@@ -313,15 +298,13 @@ void TestInput::mousePressesStepOntoNeighbours()
     QFETCH(Qt::MouseButton, button);
     QFETCH(int, expected);
 
-    TScriptedRandom dice;
-    TTestZorvik window(dice, PlainSettings());
-    QVERIFY(ShowAndActivate(window));
-    ArrangeMiddle(window, player);
+    TWindowFixture f;
+    QVERIFY(f.ShowInTheMiddle(player));
 
-    QTest::mouseClick(window.windowHandle(), button, {}, pixel);
+    QTest::mouseClick(f.Window.windowHandle(), button, {}, pixel);
 
-    QCOMPARE(window.Game().PlayerNum(), expected);
-    QCOMPARE(window.Game().UndoCount(), expected == player ? 0 : 1);
+    QCOMPARE(f.Window.Game().PlayerNum(), expected);
+    QCOMPARE(f.Window.Game().UndoCount(), expected == player ? 0 : 1);
 }
 
 void TestInput::turnOutcomeMessages_data()
@@ -343,22 +326,21 @@ void TestInput::turnOutcomeMessages()
     QFETCH(int, landing);
     QFETCH(QStringList, messages);
 
-    TScriptedRandom dice;
-    TTestZorvik window(dice, PlainSettings());
-    QVERIFY(ShowAndActivate(window));
-    picture::Lay(window.Game(), 1, {"..R"});
-    window.Game().SetCell(Start, zorvik::stYou);
-    window.Game().BeginStageHere();
-    window.Game().SetTeleports(teleports);
-    dice.ScriptCell(landing);
+    TWindowFixture f;
+    QVERIFY(ShowAndActivate(f.Window));
+    picture::Lay(f.Window.Game(), 1, {"..R"});
+    f.Window.Game().SetCell(Start, zorvik::stYou);
+    f.Window.Game().BeginStageHere();
+    f.Window.Game().SetTeleports(teleports);
+    f.Dice.ScriptCell(landing);
 
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("BtnTeleport")), Qt::LeftButton);
+    QTest::mouseClick(f.Window.findChild<QPushButton*>(QStringLiteral("BtnTeleport")), Qt::LeftButton);
 
-    QCOMPARE(window.Game().PlayerNum(), landing);
+    QCOMPARE(f.Window.Game().PlayerNum(), landing);
     QStringList shown;
-    for (const TTestZorvik::TMessage& message : window.Messages) {
+    for (const TTestZorvik::TMessage& message : f.Window.Messages) {
         shown += message.Text;
-        QCOMPARE(message.ScoreShown, QString::number(window.Game().Score()));
+        QCOMPARE(message.ScoreShown, QString::number(f.Window.Game().Score()));
         QCOMPARE(Difference(message.Board, TBoardSurface::NumToZahyo(landing), YouMap()), QString());
     }
     QCOMPARE(shown, messages);
@@ -366,20 +348,20 @@ void TestInput::turnOutcomeMessages()
 
 void TestInput::messageIsAnInformationBoxWithOneOk()
 {
-    TScriptedRandom dice;
-    zorvik::TZorvik window(dice, PlainSettings());
-    QVERIFY(ShowAndActivate(window));
-    picture::Lay(window.Game(), 1, {"..R"});
-    window.Game().SetCell(Start, zorvik::stYou);
-    window.Game().BeginStageHere();
-    window.Game().SetTeleports(2);
-    dice.ScriptCell(1);
+    TWindowFixture f;
+    f.Window.RealMessages = true;
+    QVERIFY(ShowAndActivate(f.Window));
+    picture::Lay(f.Window.Game(), 1, {"..R"});
+    f.Window.Game().SetCell(Start, zorvik::stYou);
+    f.Window.Game().BeginStageHere();
+    f.Window.Game().SetTeleports(2);
+    f.Dice.ScriptCell(1);
 
     QString caption;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
-    QTimer::singleShot(0, &window, [&] {
+    QTimer::singleShot(0, &f.Window, [&] {
         QPointer<QWidget> modal = QApplication::activeModalWidget();
         if (!modal)
             return;
@@ -395,7 +377,7 @@ void TestInput::messageIsAnInformationBoxWithOneOk()
         box->button(QMessageBox::Ok)->click();
     });
 
-    window.BtnTeleportClick();
+    f.Window.BtnTeleportClick();
 
     QCOMPARE(caption, QStringLiteral("情報"));
     QCOMPARE(icon, QMessageBox::Information);
@@ -403,5 +385,5 @@ void TestInput::messageIsAnInformationBoxWithOneOk()
     QCOMPARE(text, QStringLiteral(" 動けなくなりました. テレポートしてください.  "));
 }
 
-QTEST_MAIN(TestInput)
+ZORVIK_WINDOW_TEST_MAIN(TestInput)
 #include "tst_input.moc"

@@ -37,23 +37,22 @@ private slots:
 
 void TestMainWindow::startsLaidOutAsDesigned()
 {
-    TScriptedRandom dice;
-    zorvik::TZorvik window(dice, PlainSettings());
-    QVERIFY(ShowAndActivate(window));
+    TWindowFixture f;
+    QVERIFY(ShowAndActivate(f.Window));
 
-    QCOMPARE(window.windowTitle(), QStringLiteral("Zorvik 2"));
-    QCOMPARE(window.size(), QSize(557, 444));
-    QCOMPARE(window.minimumSize(), window.maximumSize());
-    // Under Wayland the compositor places the window, and the position read
+    QCOMPARE(f.Window.windowTitle(), QStringLiteral("Zorvik 2"));
+    QCOMPARE(f.Window.size(), QSize(557, 444));
+    QCOMPARE(f.Window.minimumSize(), f.Window.maximumSize());
+    // Under Wayland the compositor places the f.Window, and the position read
     // back means nothing.
     if (zorvik::PlatformKnowsWindowPositions())
-        QCOMPARE(window.pos(), QPoint(80, 80));
-    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QVERIFY(window.windowFlags() & Qt::WindowSystemMenuHint);
-    QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::white));
-    QVERIFY(!window.windowIcon().isNull());
-    auto* timer = window.findChild<QTimer*>(QStringLiteral("Timer1"));
+        QCOMPARE(f.Window.pos(), QPoint(80, 80));
+    QVERIFY(!(f.Window.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(f.Window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(f.Window.windowFlags() & Qt::WindowSystemMenuHint);
+    QCOMPARE(f.Window.palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(!f.Window.windowIcon().isNull());
+    auto* timer = f.Window.findChild<QTimer*>(QStringLiteral("Timer1"));
     QVERIFY(timer && timer->isActive());
     QCOMPARE(timer->interval(), 500);
 }
@@ -95,12 +94,11 @@ void TestMainWindow::controlsInPlace()
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
 
-    TScriptedRandom dice;
-    zorvik::TZorvik window(dice, PlainSettings());
-    auto* control = window.findChild<QWidget*>(name);
+    TWindowFixture f;
+    auto* control = f.Window.findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->geometry(), geometry);
-    QVERIFY(control->isVisibleTo(&window));
+    QVERIFY(control->isVisibleTo(&f.Window));
 }
 
 void TestMainWindow::firstGameShowsItsCounters_data()
@@ -118,29 +116,27 @@ void TestMainWindow::firstGameShowsItsCounters()
     QFETCH(int, gameType);
     QFETCH(QString, teleports);
 
-    TScriptedRandom dice;
     zorvik::TSettings settings;
     settings.GameType = gameType;
-    zorvik::TZorvik window(dice, settings);
+    TWindowFixture f(settings);
 
     int robots = 0;
     for (int32_t n = 1; n <= zorvik::TZorvikGame::CellCount; ++n)
-        robots += window.Game().Cell(n) == zorvik::stRobot;
+        robots += f.Window.Game().Cell(n) == zorvik::stRobot;
     QVERIFY(robots > 0);
-    QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("EditStage"))->text(), QStringLiteral("1"));
-    QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("EditTeleport"))->text(), teleports);
-    QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("EditScore"))->text(), QStringLiteral("0"));
-    QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("EditRest"))->text(), QString::number(robots));
-    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("BtnUndo"))->isEnabled());
+    QCOMPARE(f.Window.findChild<QLineEdit*>(QStringLiteral("EditStage"))->text(), QStringLiteral("1"));
+    QCOMPARE(f.Window.findChild<QLineEdit*>(QStringLiteral("EditTeleport"))->text(), teleports);
+    QCOMPARE(f.Window.findChild<QLineEdit*>(QStringLiteral("EditScore"))->text(), QStringLiteral("0"));
+    QCOMPARE(f.Window.findChild<QLineEdit*>(QStringLiteral("EditRest"))->text(), QString::number(robots));
+    QVERIFY(!f.Window.findChild<QPushButton*>(QStringLiteral("BtnUndo"))->isEnabled());
 }
 
 void TestMainWindow::everyTextInOneGothicFace()
 {
-    TScriptedRandom dice;
-    zorvik::TZorvik window(dice, PlainSettings());
+    TWindowFixture f;
 
     for (const char* name : {"Label4", "Label3", "BtnNewGame", "EditScore"}) {
-        const QFontInfo face(window.findChild<QWidget*>(QLatin1String(name))->font());
+        const QFontInfo face(f.Window.findChild<QWidget*>(QLatin1String(name))->font());
         QCOMPARE(face.family(), QStringLiteral("IPAPGothic"));
         QCOMPARE(face.pixelSize(), 12);
     }
@@ -164,20 +160,18 @@ void TestMainWindow::countersSayWhichCounterTheyAre()
     QFETCH(QString, name);
     QFETCH(QString, spoken);
 
-    TScriptedRandom dice;
-    zorvik::TZorvik window(dice, PlainSettings());
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window.findChild<QWidget*>(name));
+    TWindowFixture f;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(f.Window.findChild<QWidget*>(name));
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), spoken);
 }
 
 void TestMainWindow::onlyUndoIsInTheTabOrder()
 {
-    TScriptedRandom dice;
-    zorvik::TZorvik window(dice, PlainSettings());
+    TWindowFixture f;
 
     QStringList tabbable;
-    for (QWidget* control : window.findChildren<QWidget*>())
+    for (QWidget* control : f.Window.findChildren<QWidget*>())
         if (control->focusPolicy() & Qt::TabFocus)
             tabbable += control->objectName();
     QCOMPARE(tabbable, QStringList{QStringLiteral("BtnUndo")});
@@ -198,22 +192,21 @@ void TestMainWindow::everyWayOfClosingRunsTheClose()
 {
     QFETCH(int, signal);
 
-    TScriptedRandom dice;
-    zorvik::TZorvik window(dice, PlainSettings());
-    zorvik::TSignalCloser closer(window);
-    QVERIFY(ShowAndActivate(window));
-    auto* timer = window.findChild<QTimer*>(QStringLiteral("Timer1"));
+    TWindowFixture f;
+    zorvik::TSignalCloser closer(f.Window);
+    QVERIFY(ShowAndActivate(f.Window));
+    auto* timer = f.Window.findChild<QTimer*>(QStringLiteral("Timer1"));
 
     if (signal == 0)
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("BtnQuit")), Qt::LeftButton);
+        QTest::mouseClick(f.Window.findChild<QPushButton*>(QStringLiteral("BtnQuit")), Qt::LeftButton);
     else if (signal < 0)
-        window.close();
+        f.Window.close();
     else
         QCOMPARE(std::raise(signal), 0);
 
-    QTRY_VERIFY(!window.isVisible());
+    QTRY_VERIFY(!f.Window.isVisible());
     QVERIFY(!timer->isActive());
 }
 
-QTEST_MAIN(TestMainWindow)
+ZORVIK_WINDOW_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -95,15 +95,14 @@ void TestPlacement::windowOpensWhereTheRuleSays()
         QSKIP("under Wayland the compositor places windows: no stored position is applied");
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY2(screen.contains(QRect(QPoint(80, 80), Frame)), "the screen is too small for these rows");
-    TScriptedRandom dice;
     zorvik::TSettings settings = PlainSettings();
     settings.Left = stored.x();
     settings.Top = stored.y();
-    zorvik::TZorvik window(dice, settings);
+    TWindowFixture f(settings);
 
-    QCOMPARE(window.pos(), expected);
-    QVERIFY(screen.contains(QRect(window.pos(), Frame)));
+    QCOMPARE(f.Window.pos(), expected);
+    QVERIFY(screen.contains(QRect(f.Window.pos(), Frame)));
 }
 
-QTEST_MAIN(TestPlacement)
+ZORVIK_WINDOW_TEST_MAIN(TestPlacement)
 #include "tst_placement.moc"

@@ -435,5 +435,5 @@ void TestRecords::twoCopiesKeepBothHighScores()
     QCOMPARE(table[2].Score, 20000);
 }
 
-QTEST_MAIN(TestRecords)
+ZORVIK_WINDOW_TEST_MAIN(TestRecords)
 #include "tst_records.moc"

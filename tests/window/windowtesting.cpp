@@ -12,6 +12,7 @@ void TTestZorvik::ShowInformation(const QString& text)
 {
     Messages.append({text, findChild<QLineEdit*>(QStringLiteral("EditScore"))->text(), Surface().Image()});
     if (DuringMessage) DuringMessage();
+    if (RealMessages) TZorvik::ShowInformation(text);
 }
 
 void TTestZorvik::ShowError(const QString& text)
@@ -33,6 +34,21 @@ zorvik::TOptResult TTestZorvik::AskOptions()
     ++OptionAsks;
     if (RealDialogs) return TZorvik::AskOptions();
     return OptionsAnswer;
+}
+
+TWindowFixture::TWindowFixture(const zorvik::TSettings& settings)
+    : Store(settings)
+    , Window(Dice, Store)
+{
+}
+
+bool TWindowFixture::ShowInTheMiddle(int32_t player)
+{
+    if (!windowtesting::ShowAndActivate(Window)) return false;
+    picture::Lay(Window.Game(), 1, {"R"});
+    Window.Game().SetCell(player, zorvik::stYou);
+    Window.Game().BeginStageHere();
+    return true;
 }
 
 namespace windowtesting {

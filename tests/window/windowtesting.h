@@ -9,6 +9,12 @@
 #include <functional>
 #include <optional>
 
+#include <QApplication>
+#include <QTest>
+
+#include "gamesession.h"
+#include "scriptedrandom.h"
+#include "settingsinmemory.h"
 #include "tzorvik.h"
 
 // The main window with its message boxes answered by the test: each message
@@ -29,6 +35,8 @@ public:
     // Lets the real dialogs and error messages come up instead of the
     // scripted answers.
     bool RealDialogs = false;
+    // Lets the real information messages come up as well.
+    bool RealMessages = false;
 
     // The name-entry dialog, answered with NameAnswer (none: closed without OK).
     struct TNameAsk {
@@ -55,6 +63,42 @@ namespace windowtesting {
 // Settings for arranged positions: robots head for the player's current cell
 // and no ally wanders about drawing from the dice.
 zorvik::TSettings PlainSettings();
+
+// The middle of the board, where most tests put the player.
+inline constexpr int32_t MiddleCell = 1201;
+
+} // namespace windowtesting
+
+// What most window tests start from: scripted dice, the settings kept in
+// memory (PlainSettings() unless given), and the test window over both.
+class TWindowFixture {
+public:
+    explicit TWindowFixture(const zorvik::TSettings& settings = windowtesting::PlainSettings());
+
+    // Shows the window and waits until it is active, then puts the player on
+    // `player` and one robot far off in the corner, so that no action clears
+    // the stage or leaves the player stuck. False when the window never
+    // became active.
+    bool ShowInTheMiddle(int32_t player = windowtesting::MiddleCell);
+
+    TScriptedRandom Dice;
+    zorvik::TSettingsInMemory Store;
+    TTestZorvik Window;
+};
+
+// The entry of a window test: the application set up as the game sets it up.
+#define ZORVIK_WINDOW_TEST_MAIN(TestObject)                                                                            \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        QApplication app(argc, argv);                                                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        zorvik::SetUpApplication();                                                                                    \
+        TestObject test;                                                                                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }
+
+namespace windowtesting {
 
 // Lays a text picture (see boardpicture.h) onto a cleared board and makes it
 // the start of a stage, which redraws the board and the counters.

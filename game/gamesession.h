@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+
+#include "random.h"
+#include "settingsstore.h"
+#include "signalcloser.h"
+#include "tzorvik.h"
+
+namespace zorvik {
+
+// What the application needs before any window: the pictures, the fonts that
+// stand in for the game's own, the game font, the icon, and the name of the
+// desktop entry the windows belong to. Needs the application object; calling
+// it again does nothing more.
+void SetUpApplication();
+
+// A real session: dice seeded from the clock, the records in the settings
+// file of the game in `exeDir`, the main window over both, and the signals
+// that close it.
+class TGameSession {
+public:
+    explicit TGameSession(const std::filesystem::path& exeDir);
+
+    TZorvik& Window() { return FWindow; }
+
+private:
+    TClockRandom FDice;
+    TSettingsFile FStore;
+    TZorvik FWindow;
+    TSignalCloser FCloser;
+};
+
+// The folder of the running game, from the system or else from Qt.
+std::filesystem::path GameFolder();
+
+} // namespace zorvik
