@@ -40,7 +40,9 @@ TRecFrm::TRecFrm(QWidget* owner, int32_t newRank, const QString& scoreText)
                            QStringLiteral("記録できない文字を省きました：") + characters, edit);
     });
 
-    connect(ui->OKBtn, &QPushButton::clicked, this, &TRecFrm::OKBtnClick);
+    // Only OK hands the name over: the caller takes it once the dialog has
+    // been accepted.
+    connect(ui->OKBtn, &QPushButton::clicked, this, &QDialog::accept);
 
     FormCreate(newRank, scoreText);
 }
@@ -62,11 +64,6 @@ void TRecFrm::FormCreate(int32_t newRank, const QString& scoreText)
 
     ui->ScoreLbl->setText(ui->ScoreLbl->text() + scoreText + QStringLiteral("点"));
     GrowToText(*ui->ScoreLbl);
-}
-
-void TRecFrm::OKBtnClick()
-{
-    accept();
 }
 
 bool RunNameEntry(QWidget* owner, int32_t newRank, const QString& scoreText, QString* name)

@@ -30,7 +30,6 @@ public:
 
 private:
     void FormCreate(int32_t newRank, const QString& scoreText);
-    void OKBtnClick();
 
     std::unique_ptr<Ui::TRecFrm> ui;
 };

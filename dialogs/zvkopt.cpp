@@ -18,18 +18,11 @@ TOptFrm::TOptFrm(QWidget* owner, const THighScores& highScores, int32_t gameType
     ApplyDialogLook(*this);
 
     // A radio button reports its selection whether the player or the
-    // program made it; the one being deselected reports first, so the
-    // handler always sees the new state. Re-selecting reports nothing.
-    connect(ui->RadioButton1, &QRadioButton::toggled, this, [this](bool selected) {
-        if (selected)
-            RadioButton1Click();
-    });
-    connect(ui->RadioButton2, &QRadioButton::toggled, this, [this](bool selected) {
-        if (selected)
-            RadioButton2Click();
-    });
+    // program made it. Re-selecting reports nothing.
+    connect(ui->RadioButton1, &QRadioButton::toggled, this, &TOptFrm::RadioButtonClick);
+    connect(ui->RadioButton2, &QRadioButton::toggled, this, &TOptFrm::RadioButtonClick);
     connect(ui->OKBtn, &QPushButton::clicked, this, &TOptFrm::OKBtnClick);
-    connect(ui->BtnClose, &QPushButton::clicked, this, &TOptFrm::BtnCloseClick);
+    connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     FormCreate();
 }
@@ -60,22 +53,16 @@ void TOptFrm::FillFromTable(int32_t gameType)
         names[rank]->setText(QString::fromStdString((*table)[rank].Name));
 }
 
-void TOptFrm::ShowSelectedTable()
+void TOptFrm::RadioButtonClick(bool selected)
 {
+    // The button being deselected reports too, before the other one, which
+    // is by then already selected; only the selected one's report counts.
+    if (!selected)
+        return;
     if (ui->RadioButton1->isChecked())
         FillFromTable(1);
     else if (ui->RadioButton2->isChecked())
         FillFromTable(2);
-}
-
-void TOptFrm::RadioButton1Click()
-{
-    ShowSelectedTable();
-}
-
-void TOptFrm::RadioButton2Click()
-{
-    ShowSelectedTable();
 }
 
 void TOptFrm::OKBtnClick()
@@ -87,11 +74,6 @@ void TOptFrm::OKBtnClick()
     // Confirming always starts afresh, even with the game type unchanged.
     NewGameRequested = true;
     accept();
-}
-
-void TOptFrm::BtnCloseClick()
-{
-    reject();
 }
 
 TOptResult RunOptions(QWidget* owner, const THighScores& highScores, int32_t gameType)

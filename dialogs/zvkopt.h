@@ -34,11 +34,9 @@ public:
 
 private:
     void FormCreate();
-    void RadioButton1Click();
-    void RadioButton2Click();
+    // Either radio button, selected: shows the table of its game type.
+    void RadioButtonClick(bool selected);
     void OKBtnClick();
-    void BtnCloseClick();
-    void ShowSelectedTable();
 
     std::unique_ptr<Ui::TOptFrm> ui;
     const THighScores HighScores;

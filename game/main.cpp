@@ -1,12 +1,26 @@
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "gamesession.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     zorvik::SetUpApplication();
-    zorvik::TGameSession session(zorvik::GameFolder());
-    session.Window().show();
-    return app.exec();
+    const int status = [&app] {
+        zorvik::TGameSession session(zorvik::GameFolder());
+        session.Window().show();
+        return app.exec();
+    }();
+    // Qt's Wayland platform (6.4) can hang for good while it tears itself
+    // down: its event thread waits for a read that never comes. The session
+    // is over and its records are saved by now, so under Wayland the process
+    // ends here, without that teardown.
+    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

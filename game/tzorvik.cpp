@@ -2,7 +2,10 @@
 
 #include "ui_tzorvik.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -31,6 +34,34 @@ constexpr QSize DesignedFrame(BoardPixels + 122, BoardPixels + 33);
 constexpr int DesignedTitleHeight =
     DesignedFrame.height() - ClientSize.height() - (DesignedFrame.width() - ClientSize.width()) / 2;
 static_assert(DesignedTitleHeight == 27);
+
+// The eight steps and the input that runs them: the button of the pad, the
+// characters typed for it (its keypad digit and its letter in either case),
+// a key that steps from anywhere (the arrows, whatever modifier is held),
+// and a key that steps only as a keypad key. With NumLock off the keypad's
+// 7, 9, 1 and 3 arrive as Home, PageUp, End and PageDown, and 8, 4, 6, 2 as
+// the arrows; the same keys of the main block do nothing, and so does the
+// keypad's 5, which then arrives as Clear.
+constexpr Qt::Key NoKey = Qt::Key(0);
+
+struct TStepInput {
+    QPushButton* Ui::TZorvik::*Button;
+    TDirection Direction;
+    char16_t Characters[3];
+    Qt::Key Key;
+    Qt::Key KeypadKey;
+};
+
+constexpr TStepInput StepInputs[] = {
+    {&Ui::TZorvik::BtnY, drUpLeft, {u'7', u'Y', u'y'}, NoKey, Qt::Key_Home},
+    {&Ui::TZorvik::BtnK, drUp, {u'8', u'K', u'k'}, Qt::Key_Up, NoKey},
+    {&Ui::TZorvik::BtnU, drUpRight, {u'9', u'U', u'u'}, NoKey, Qt::Key_PageUp},
+    {&Ui::TZorvik::BtnH, drLeft, {u'4', u'H', u'h'}, Qt::Key_Left, NoKey},
+    {&Ui::TZorvik::BtnL, drRight, {u'6', u'L', u'l'}, Qt::Key_Right, NoKey},
+    {&Ui::TZorvik::BtnB, drDownLeft, {u'1', u'B', u'b'}, NoKey, Qt::Key_End},
+    {&Ui::TZorvik::BtnJ, drDown, {u'2', u'J', u'j'}, Qt::Key_Down, NoKey},
+    {&Ui::TZorvik::BtnN, drDownRight, {u'3', u'N', u'n'}, NoKey, Qt::Key_PageDown},
+};
 
 } // namespace
 
@@ -110,19 +141,13 @@ void TZorvik::LayOut()
 
 void TZorvik::ConnectControls()
 {
-    connect(ui->BtnY, &QPushButton::clicked, this, &TZorvik::BtnYClick);
-    connect(ui->BtnK, &QPushButton::clicked, this, &TZorvik::BtnKClick);
-    connect(ui->BtnU, &QPushButton::clicked, this, &TZorvik::BtnUClick);
-    connect(ui->BtnH, &QPushButton::clicked, this, &TZorvik::BtnHClick);
-    connect(ui->BtnL, &QPushButton::clicked, this, &TZorvik::BtnLClick);
-    connect(ui->BtnB, &QPushButton::clicked, this, &TZorvik::BtnBClick);
-    connect(ui->BtnJ, &QPushButton::clicked, this, &TZorvik::BtnJClick);
-    connect(ui->BtnN, &QPushButton::clicked, this, &TZorvik::BtnNClick);
+    for (const TStepInput& step : StepInputs)
+        connect(ui.get()->*step.Button, &QPushButton::clicked, this, [this, d = step.Direction] { StepClick(d); });
     connect(ui->BtnTeleport, &QPushButton::clicked, this, &TZorvik::BtnTeleportClick);
-    connect(ui->BtnUndo, &QPushButton::clicked, this, &TZorvik::BtnUndoClick);
-    connect(ui->BtnNewGame, &QPushButton::clicked, this, &TZorvik::BtnNewGameClick);
+    connect(ui->BtnUndo, &QPushButton::clicked, this, [this] { FGame.Undo(); });
+    connect(ui->BtnNewGame, &QPushButton::clicked, this, [this] { FGame.NewGame(); });
     connect(ui->BtnOption, &QPushButton::clicked, this, &TZorvik::BtnOptionClick);
-    connect(ui->BtnQuit, &QPushButton::clicked, this, &TZorvik::BtnQuitClick);
+    connect(ui->BtnQuit, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->BoardView, &TBoardView::MouseDown, this, &TZorvik::FormMouseDown);
     connect(ui->BoardView, &TBoardView::MouseMove, this, &TZorvik::FormMouseMove);
     connect(Timer1, &QTimer::timeout, this, &TZorvik::Timer1Timer);
@@ -237,68 +262,53 @@ void TZorvik::NameNewHighScore(const QString& name)
     FNewHighScores.back().Name = name.toStdString();
 }
 
-void TZorvik::BtnYClick() { TurnEnded(FGame.BtnYClick()); }
-void TZorvik::BtnKClick() { TurnEnded(FGame.BtnKClick()); }
-void TZorvik::BtnUClick() { TurnEnded(FGame.BtnUClick()); }
-void TZorvik::BtnHClick() { TurnEnded(FGame.BtnHClick()); }
-void TZorvik::BtnLClick() { TurnEnded(FGame.BtnLClick()); }
-void TZorvik::BtnBClick() { TurnEnded(FGame.BtnBClick()); }
-void TZorvik::BtnJClick() { TurnEnded(FGame.BtnJClick()); }
-void TZorvik::BtnNClick() { TurnEnded(FGame.BtnNClick()); }
-void TZorvik::BtnTeleportClick() { TurnEnded(FGame.Teleport()); }
-void TZorvik::BtnUndoClick() { FGame.Undo(); }
-void TZorvik::BtnNewGameClick() { FGame.NewGame(); }
+void TZorvik::StepClick(TDirection d)
+{
+    TurnEnded(FGame.Step(d));
+}
+
+void TZorvik::BtnTeleportClick()
+{
+    TurnEnded(FGame.Teleport());
+}
 
 void TZorvik::BtnOptionClick()
 {
     const TOptResult chosen = AskOptions();
     if (chosen.NewGameRequested) {
         FGame.SetGameType(chosen.GameType);
-        BtnNewGameClick();
+        FGame.NewGame();
     }
-}
-
-void TZorvik::BtnQuitClick()
-{
-    close();
 }
 
 // ---- Keyboard and mouse -----------------------------------------------------
 
 void TZorvik::FormKeyPress(QChar key)
 {
-    switch (key.unicode()) {
-    case '7': case 'Y': case 'y': BtnYClick(); break;
-    case '8': case 'K': case 'k': BtnKClick(); break;
-    case '9': case 'U': case 'u': BtnUClick(); break;
-    case '4': case 'H': case 'h': BtnHClick(); break;
-    case '6': case 'L': case 'l': BtnLClick(); break;
-    case '1': case 'B': case 'b': BtnBClick(); break;
-    case '2': case 'J': case 'j': BtnJClick(); break;
-    case '3': case 'N': case 'n': BtnNClick(); break;
-    case 'Q': case 'q': BtnTeleportClick(); break;
-    default: break;
+    if (key == u'Q' || key == u'q') {
+        BtnTeleportClick();
+        return;
+    }
+    for (const TStepInput& step : StepInputs) {
+        if (std::find(std::begin(step.Characters), std::end(step.Characters), key.unicode()) != std::end(step.Characters)) {
+            StepClick(step.Direction);
+            return;
+        }
     }
 }
 
 void TZorvik::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    // With NumLock off the keypad's 7, 9, 1 and 3 arrive as Home, PageUp,
-    // End and PageDown (and 8, 4, 6, 2 as the arrows): they step the way
-    // their digits do. The same keys of the main block do nothing, and so
-    // does the keypad's 5, which then arrives as Clear.
+    if (key == Qt::Key_Escape) {
+        FGame.Undo();
+        return;
+    }
     const bool keypad = shift.testFlag(Qt::KeypadModifier);
-    switch (key) {
-    case Qt::Key_Escape: BtnUndoClick(); break;
-    case Qt::Key_Left: BtnHClick(); break;
-    case Qt::Key_Up: BtnKClick(); break;
-    case Qt::Key_Right: BtnLClick(); break;
-    case Qt::Key_Down: BtnJClick(); break;
-    case Qt::Key_Home: if (keypad) BtnYClick(); break;
-    case Qt::Key_PageUp: if (keypad) BtnUClick(); break;
-    case Qt::Key_End: if (keypad) BtnBClick(); break;
-    case Qt::Key_PageDown: if (keypad) BtnNClick(); break;
-    default: break;
+    for (const TStepInput& step : StepInputs) {
+        if ((step.Key != NoKey && key == step.Key) || (keypad && step.KeypadKey != NoKey && key == step.KeypadKey)) {
+            StepClick(step.Direction);
+            return;
+        }
     }
 }
 
@@ -310,7 +320,7 @@ void TZorvik::FormMouseDown(QPoint at)
     const int32_t player = FGame.PlayerNum();
     for (TDirection d : ReadingOrder) {
         if (cell == TZorvikGame::NeighbourNum(player, d)) {
-            TurnEnded(FGame.Step(d));
+            StepClick(d);
             return;
         }
     }

@@ -54,20 +54,11 @@ public:
     // The window has been uncovered or restored: show the board afresh.
     void FormPaint();
 
-public slots:
-    void BtnYClick();
-    void BtnKClick();
-    void BtnUClick();
-    void BtnHClick();
-    void BtnLClick();
-    void BtnBClick();
-    void BtnJClick();
-    void BtnNClick();
+    // A step in direction `d`, as its button, its keys or a press on the
+    // board run it, and then the message that may end the robots' turn.
+    void StepClick(TDirection d);
     void BtnTeleportClick();
-    void BtnUndoClick();
-    void BtnNewGameClick();
     void BtnOptionClick();
-    void BtnQuitClick();
     void Timer1Timer();
 
 protected:

@@ -2,6 +2,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "testmain.h"
+
 #include <memory>
 
 #include "dialogdriver.h"
@@ -176,5 +178,5 @@ void TstDialogLayout::centring()
     QCOMPARE(zorvik::CentredTopLeft(owner, dialog), corner);
 }
 
-QTEST_MAIN(TstDialogLayout)
+ZORVIK_WIDGETS_TEST_MAIN(TstDialogLayout)
 #include "tst_dialoglayout.moc"

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "testmain.h"
+
 #include "dialogdriver.h"
 #include "dialogplacement.h"
 #include "zvkopt.h"
@@ -200,5 +202,5 @@ void TstOptFrm::runOptions()
     QVERIFY(owner.isVisible());
 }
 
-QTEST_MAIN(TstOptFrm)
+ZORVIK_WIDGETS_TEST_MAIN(TstOptFrm)
 #include "tst_optfrm.moc"

@@ -150,7 +150,7 @@ void TestInput::keysRunTheirActions()
 
     TWindowFixture f;
     QVERIFY(f.ShowInTheMiddle());
-    f.Window.BtnJClick();  // opens the undo gate, so the undo button can hold the focus
+    f.Window.StepClick(zorvik::drDown);  // opens the undo gate, so the undo button can hold the focus
     auto* undo = f.Window.findChild<QPushButton*>(QStringLiteral("BtnUndo"));
     QVERIFY(FocusOn(*undo));
     TZorvikGame& game = f.Window.Game();
@@ -190,7 +190,7 @@ void TestInput::keyGoesOnToTheFocusedControl()
 {
     TWindowFixture f;
     QVERIFY(f.ShowInTheMiddle());
-    f.Window.BtnJClick();
+    f.Window.StepClick(zorvik::drDown);
     auto* undo = f.Window.findChild<QPushButton*>(QStringLiteral("BtnUndo"));
     QVERIFY(FocusOn(*undo));
     TKeyCounter counter;
@@ -230,7 +230,7 @@ void TestInput::buttonsRunTheirActions()
 
     TWindowFixture f;
     QVERIFY(f.ShowInTheMiddle());
-    f.Window.BtnJClick();
+    f.Window.StepClick(zorvik::drDown);
     TZorvikGame& game = f.Window.Game();
     game.SetStage(4);
     const int32_t teleports = game.Teleports();

@@ -116,7 +116,7 @@ void TestRecords::closingSavesOnce()
     window.move(210, 170);
     window.NameAnswer = QStringLiteral("ボク");
     ArrangeLastStep(window, 99900);
-    window.BtnLClick();
+    window.StepClick(zorvik::drRight);
 
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("BtnQuit")), Qt::LeftButton);
     window.close();
@@ -185,7 +185,7 @@ void TestRecords::gameOverRegistersTheScore()
     window.NameAnswer = answer;
     ArrangeLastStep(window, score);
 
-    window.BtnLClick();
+    window.StepClick(zorvik::drRight);
 
     QCOMPARE(window.Messages.size(), 1);
     QCOMPARE(window.Messages[0].Text, QStringLiteral("     ゲームオーバーです.       "));
@@ -215,7 +215,7 @@ void TestRecords::recordSurvivesAClosingSignalDuringTheMessage()
     window.DuringMessage = [&window] { window.close(); };
     ArrangeLastStep(window, 25000);
 
-    window.BtnLClick();
+    window.StepClick(zorvik::drRight);
 
     QVERIFY(window.NameAsks.isEmpty());
     QCOMPARE(store.Saves, 2);
@@ -239,7 +239,7 @@ void TestRecords::realNameDialogStoresTheName()
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
     });
 
-    window.BtnLClick();
+    window.StepClick(zorvik::drRight);
 
     QCOMPARE(shown, QStringLiteral("高得点です。1位です！　メッセージを入れてください。"));
     QCOMPARE(window.HighScores().Tables[1][0].Name, std::string("ボク２号"));
@@ -301,7 +301,7 @@ void TestRecords::settingsFileRoundTrip()
         window.NameAnswer = QStringLiteral("ロボ　キラー");
         window.Game().SetGameType(1);
         ArrangeLastStep(window, 10500);
-        window.BtnLClick();
+        window.StepClick(zorvik::drRight);
         window.Game().SetGameType(2);
         window.close();
         QVERIFY(window.Errors.isEmpty());
@@ -338,7 +338,7 @@ void TestRecords::signalDuringNameEntryKeepsTheTypedName()
         ::raise(SIGTERM);
     });
 
-    window.BtnLClick();
+    window.StepClick(zorvik::drRight);
 
     QVERIFY(asked.isNull());  // ended and gone
     QVERIFY(!window.isVisible());
@@ -396,7 +396,7 @@ void TestRecords::fileUnreadableAtStartIsNeverWritten()
     }
     window.NameAnswer = QStringLiteral("Bob");
     ArrangeLastStep(window, 95000);
-    window.BtnLClick();
+    window.StepClick(zorvik::drRight);
     window.close();
 
     QCOMPARE(window.Errors.size(), 1);
@@ -418,7 +418,7 @@ void TestRecords::twoCopiesKeepBothHighScores()
     for (auto [window, score, name] : {std::tuple{&first, 25000, "A"}, std::tuple{&second, 30000, "B"}}) {
         window->NameAnswer = QString::fromUtf8(name);
         ArrangeLastStep(*window, score);
-        window->BtnLClick();
+        window->StepClick(zorvik::drRight);
         QCOMPARE(window->HighScores().Tables[1][0].Score, score);
     }
     second.close();

@@ -15,6 +15,7 @@
 #include "gamesession.h"
 #include "scriptedrandom.h"
 #include "settingsinmemory.h"
+#include "testmain.h"
 #include "tzorvik.h"
 
 // The main window with its message boxes answered by the test: each message
@@ -87,16 +88,7 @@ public:
 };
 
 // The entry of a window test: the application set up as the game sets it up.
-#define ZORVIK_WINDOW_TEST_MAIN(TestObject)                                                                            \
-    int main(int argc, char* argv[])                                                                                   \
-    {                                                                                                                  \
-        QApplication app(argc, argv);                                                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
-        zorvik::SetUpApplication();                                                                                    \
-        TestObject test;                                                                                               \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&test, argc, argv);                                                                        \
-    }
+#define ZORVIK_WINDOW_TEST_MAIN(TestObject) ZORVIK_TEST_MAIN_WITH(TestObject, zorvik::SetUpApplication())
 
 namespace windowtesting {
 
