@@ -1,5 +1,6 @@
 #include <QDialog>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "testmain.h"
@@ -35,6 +36,8 @@ private slots:
     void tabOrder();
     void centring_data();
     void centring();
+    void keysDoNothing_data();
+    void keysDoNothing();
 };
 
 void TstDialogLayout::frame_data()
@@ -176,6 +179,53 @@ void TstDialogLayout::centring()
     QFETCH(QPoint, corner);
 
     QCOMPARE(zorvik::CentredTopLeft(owner, dialog), corner);
+}
+
+void TstDialogLayout::keysDoNothing_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("name entry: Enter in the name field") << "TRecFrm" << "RecNameEdt" << int(Qt::Key_Return);
+    QTest::newRow("name entry: keypad Enter in the name field") << "TRecFrm" << "RecNameEdt" << int(Qt::Key_Enter);
+    QTest::newRow("name entry: Escape in the name field") << "TRecFrm" << "RecNameEdt" << int(Qt::Key_Escape);
+    QTest::newRow("name entry: Enter on OK") << "TRecFrm" << "OKBtn" << int(Qt::Key_Return);
+    QTest::newRow("name entry: Escape on OK") << "TRecFrm" << "OKBtn" << int(Qt::Key_Escape);
+    QTest::newRow("scores: Escape on 設定する") << "TOptFrm" << "OKBtn" << int(Qt::Key_Escape);
+    QTest::newRow("scores: Enter on 設定する") << "TOptFrm" << "OKBtn" << int(Qt::Key_Return);
+    QTest::newRow("scores: keypad Enter on 閉じる") << "TOptFrm" << "BtnClose" << int(Qt::Key_Enter);
+    QTest::newRow("scores: Enter on a radio button") << "TOptFrm" << "RadioButton1" << int(Qt::Key_Return);
+    QTest::newRow("scores: Escape on a radio button") << "TOptFrm" << "RadioButton2" << int(Qt::Key_Escape);
+}
+
+// Neither dialog has a default or an escape button: Enter and Escape leave
+// it open and change nothing, wherever the focus is.
+void TstDialogLayout::keysDoNothing()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, target);
+    QFETCH(int, key);
+
+    const auto window = MakeDialog(dialog);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QSignalSpy finished(window.get(), &QDialog::finished);
+    auto* nameEdit = window->findChild<QLineEdit*>(QStringLiteral("RecNameEdt"));
+    if (nameEdit)
+        TypeText(nameEdit, QStringLiteral("ボク"));
+
+    auto* widget = window->findChild<QWidget*>(target);
+    QVERIFY(widget);
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key(key));
+
+    QVERIFY(window->isVisible());
+    QCOMPARE(finished.count(), 0);
+    if (nameEdit)
+        QCOMPARE(nameEdit->text(), QStringLiteral("ボク"));
+    if (auto* options = qobject_cast<zorvik::TOptFrm*>(window.get()))
+        QVERIFY(!options->newGameRequested());
 }
 
 ZORVIK_WIDGETS_TEST_MAIN(TstDialogLayout)

@@ -58,8 +58,6 @@ private slots:
     void shownTable();
     void closing_data();
     void closing();
-    void keysDoNothing_data();
-    void keysDoNothing();
     void runOptions();
 };
 
@@ -138,37 +136,6 @@ void TstOptFrm::closing()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.newGameRequested(), newGame);
     QCOMPARE(dialog.chosenGameType(), gameTypeAfter);
-}
-
-void TstOptFrm::keysDoNothing_data()
-{
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<int>("key");
-
-    QTest::newRow("Escape on 設定する") << QStringLiteral("OKBtn") << int(Qt::Key_Escape);
-    QTest::newRow("Enter on 設定する") << QStringLiteral("OKBtn") << int(Qt::Key_Return);
-    QTest::newRow("keypad Enter on 閉じる") << QStringLiteral("BtnClose") << int(Qt::Key_Enter);
-    QTest::newRow("Enter on a radio button") << QStringLiteral("RadioButton1") << int(Qt::Key_Return);
-    QTest::newRow("Escape on a radio button") << QStringLiteral("RadioButton2") << int(Qt::Key_Escape);
-}
-
-void TstOptFrm::keysDoNothing()
-{
-    QFETCH(QString, target);
-    QFETCH(int, key);
-
-    TOptFrm dialog(nullptr, SampleScores(), 2);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QSignalSpy finished(&dialog, &QDialog::finished);
-    auto* widget = dialog.findChild<QWidget*>(target);
-    QVERIFY(widget);
-    widget->setFocus();
-    QTest::keyClick(widget, Qt::Key(key));
-
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(finished.count(), 0);
-    QVERIFY(!dialog.newGameRequested());
 }
 
 void TstOptFrm::runOptions()

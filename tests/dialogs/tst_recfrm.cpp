@@ -32,8 +32,6 @@ private slots:
     void texts();
     void runNameEntry_data();
     void runNameEntry();
-    void keysDoNothing_data();
-    void keysDoNothing();
     void nameFieldKeepsWhatShiftJisHolds_data();
     void nameFieldKeepsWhatShiftJisHolds();
     void cursorStaysAfterTheEntry();
@@ -129,39 +127,6 @@ void TstRecFrm::runNameEntry()
     // The dialog is gone and the owner is back.
     QVERIFY(owner.findChildren<TRecFrm*>().isEmpty());
     QVERIFY(owner.isVisible());
-}
-
-void TstRecFrm::keysDoNothing_data()
-{
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<int>("key");
-
-    QTest::newRow("Enter in the name field") << QStringLiteral("RecNameEdt") << int(Qt::Key_Return);
-    QTest::newRow("keypad Enter in the name field") << QStringLiteral("RecNameEdt") << int(Qt::Key_Enter);
-    QTest::newRow("Escape in the name field") << QStringLiteral("RecNameEdt") << int(Qt::Key_Escape);
-    QTest::newRow("Enter on OK") << QStringLiteral("OKBtn") << int(Qt::Key_Return);
-    QTest::newRow("Escape on OK") << QStringLiteral("OKBtn") << int(Qt::Key_Escape);
-}
-
-void TstRecFrm::keysDoNothing()
-{
-    QFETCH(QString, target);
-    QFETCH(int, key);
-
-    TRecFrm dialog(nullptr, 2, QStringLiteral("30000"));
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QSignalSpy finished(&dialog, &QDialog::finished);
-    TypeText(NameEdit(dialog), QStringLiteral("ボク"));
-
-    auto* widget = dialog.findChild<QWidget*>(target);
-    QVERIFY(widget);
-    widget->setFocus();
-    QTest::keyClick(widget, Qt::Key(key));
-
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(finished.count(), 0);
-    QCOMPARE(NameEdit(dialog)->text(), QStringLiteral("ボク"));
 }
 
 void TstRecFrm::nameFieldKeepsWhatShiftJisHolds_data()
