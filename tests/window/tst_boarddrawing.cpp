@@ -1,4 +1,5 @@
 #include <QExposeEvent>
+#include <QScreen>
 #include <QTest>
 
 #include "boardpicture.h"
@@ -37,6 +38,18 @@ QRect HintZone(int32_t player)
     return {at.x() - 9, at.y() - 9, 29, 29};
 }
 
+// The board as the screen shows it: what the window system was last given,
+// not a fresh render. A repaint whose region falls short leaves old pixels
+// here that a fresh render would not show.
+QImage OnScreen(QWidget& window, QWidget& board)
+{
+    const QPoint at = board.mapTo(&window, QPoint(0, 0));
+    return window.screen()
+        ->grabWindow(window.winId(), at.x(), at.y(), board.width(), board.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 // Whether two shots differ anywhere outside `except`.
 bool SameOutside(const QImage& a, const QImage& b, const QRect& except)
 {
@@ -69,6 +82,7 @@ private slots:
     void hintZoneEdges();
     void timerWipesHintsOnTheEleventhTick();
     void uncoveringTheWindowWipesHints();
+    void hintRepaintsReachTheScreen();
 };
 
 void TestBoardDrawing::outlineAtZeroAndFourFortyThree()
@@ -296,6 +310,32 @@ void TestBoardDrawing::uncoveringTheWindowWipesHints()
     QCoreApplication::sendEvent(f.Window.windowHandle(), &uncovered);
 
     QCOMPARE(Shot(f.Window), clean);
+}
+
+// Drawing the hints and wiping them each repaint only part of the board; the
+// screen must then show exactly what a full render shows.
+void TestBoardDrawing::hintRepaintsReachTheScreen()
+{
+    TWindowFixture f;
+    QVERIFY(ShowAndActivate(f.Window));
+    auto* board = f.Window.findChild<QWidget*>(QStringLiteral("BoardView"));
+    QVERIFY(board);
+    Arrange(f.Window, picture::Cell(5, 5), {"Y"});
+    if (OnScreen(f.Window, *board).isNull())
+        QSKIP("this platform cannot capture a window's contents");
+    QTRY_COMPARE(OnScreen(f.Window, *board), Shot(*board));
+    const QImage clean = Shot(*board);
+
+    const QPoint you = TBoardSurface::NumToZahyo(f.Window.Game().PlayerNum());
+    MovePointer(f.Window, you + QPoint(4, 4));
+    QVERIFY(Shot(*board) != clean);
+    QTRY_COMPARE(OnScreen(f.Window, *board), Shot(*board));
+
+    MovePointer(f.Window, you + QPoint(200, 200));
+    for (int tick = 1; tick <= 11; ++tick)
+        f.Window.Timer1Timer();
+    QCOMPARE(Shot(*board), clean);
+    QTRY_COMPARE(OnScreen(f.Window, *board), clean);
 }
 
 ZORVIK_WINDOW_TEST_MAIN(TestBoardDrawing)
