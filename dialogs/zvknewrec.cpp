@@ -49,7 +49,7 @@ TRecFrm::TRecFrm(QWidget* owner, int32_t newRank, const QString& scoreText)
 
 TRecFrm::~TRecFrm() = default;
 
-QString TRecFrm::enteredName() const
+QString TRecFrm::EnteredName() const
 {
     return ui->RecNameEdt->text();
 }
@@ -72,7 +72,7 @@ bool RunNameEntry(QWidget* owner, int32_t newRank, const QString& scoreText, QSt
     RunModalOver(owner, new TRecFrm(owner, newRank, scoreText), [&](TRecFrm& dialog, int result) {
         named = result == QDialog::Accepted;
         if (named && name)
-            *name = dialog.enteredName();
+            *name = dialog.EnteredName();
     });
     return named;
 }

@@ -26,7 +26,7 @@ public:
     ~TRecFrm() override;
 
     // The name as typed, without any trimming.
-    QString enteredName() const;
+    QString EnteredName() const;
 
 private:
     void FormCreate(int32_t newRank, const QString& scoreText);

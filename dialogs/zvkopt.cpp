@@ -11,8 +11,8 @@ namespace zorvik {
 TOptFrm::TOptFrm(QWidget* owner, const THighScores& highScores, int32_t gameType)
     : TGameDialog(owner),
       ui(std::make_unique<Ui::TOptFrm>()),
-      HighScores(highScores),
-      GameType(gameType)
+      FHighScores(highScores),
+      FGameType(gameType)
 {
     ui->setupUi(this);
     ApplyDialogLook(*this);
@@ -32,7 +32,7 @@ TOptFrm::~TOptFrm() = default;
 void TOptFrm::FormCreate()
 {
     // Any game type but 1 shows the normal game's table.
-    if (GameType == 1)
+    if (FGameType == 1)
         ui->RadioButton1->setChecked(true);
     else
         ui->RadioButton2->setChecked(true);
@@ -40,7 +40,7 @@ void TOptFrm::FormCreate()
 
 void TOptFrm::FillFromTable(int32_t gameType)
 {
-    const THighScoreTable* table = HighScores.TableFor(gameType);
+    const THighScoreTable* table = FHighScores.TableFor(gameType);
     if (!table)
         return;
     const std::array<QLineEdit*, 5> scores = {
@@ -68,11 +68,11 @@ void TOptFrm::RadioButtonClick(bool selected)
 void TOptFrm::OKBtnClick()
 {
     if (ui->RadioButton1->isChecked())
-        GameType = 1;
+        FGameType = 1;
     else if (ui->RadioButton2->isChecked())
-        GameType = 2;
+        FGameType = 2;
     // Confirming always starts afresh, even with the game type unchanged.
-    NewGameRequested = true;
+    FNewGameRequested = true;
     accept();
 }
 
@@ -82,7 +82,7 @@ TOptResult RunOptions(QWidget* owner, const THighScores& highScores, int32_t gam
     dialog->FillFromTable(gameType);
     TOptResult result{false, gameType};
     RunModalOver(owner, dialog, [&result](TOptFrm& shown, int) {
-        result = {shown.newGameRequested(), shown.chosenGameType()};
+        result = {shown.NewGameRequested(), shown.ChosenGameType()};
     });
     return result;
 }

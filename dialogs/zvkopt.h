@@ -27,10 +27,10 @@ public:
     void FillFromTable(int32_t gameType);
 
     // True once "設定する" was pressed.
-    bool newGameRequested() const { return NewGameRequested; }
+    bool NewGameRequested() const { return FNewGameRequested; }
     // The game type in force after the dialog: the one it was opened with
     // unless "設定する" chose 1 or 2.
-    int32_t chosenGameType() const { return GameType; }
+    int32_t ChosenGameType() const { return FGameType; }
 
 private:
     void FormCreate();
@@ -39,9 +39,9 @@ private:
     void OKBtnClick();
 
     std::unique_ptr<Ui::TOptFrm> ui;
-    const THighScores HighScores;
-    int32_t GameType;
-    bool NewGameRequested = false;
+    const THighScores FHighScores;
+    int32_t FGameType;
+    bool FNewGameRequested = false;
 };
 
 struct TOptResult {

@@ -399,7 +399,7 @@ void TZorvik::FormClose()
         // Only a signal closes the window while it waits for a name; what
         // was typed so far is the name, as the file would trim it.
         if (auto* dialog = findChild<TRecFrm*>(QString(), Qt::FindDirectChildrenOnly)) {
-            QString typed = dialog->enteredName();
+            QString typed = dialog->EnteredName();
             qsizetype begin = 0, end = typed.size();
             while (begin < end && (typed[begin] == u' ' || typed[begin] == u'\t')) ++begin;
             while (end > begin && (typed[end - 1] == u' ' || typed[end - 1] == u'\t')) --end;

@@ -237,14 +237,14 @@ TFileRead ReadFileBytes(const std::filesystem::path& path)
         // A socket refuses to be opened at all.
         struct stat st {};
         if (error == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            return Failed(std::string(kNotRegularFile));
+            return Failed(std::string(NotRegularFile));
         return Failed(ReasonFor(error));
     }
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) return Failed(ReasonFor(errno));
     if (S_ISDIR(st.st_mode)) return Failed(ReasonFor(EISDIR));
-    if (!S_ISREG(st.st_mode)) return Failed(std::string(kNotRegularFile));
-    if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) return Failed(ReasonFor(EFBIG));
+    if (!S_ISREG(st.st_mode)) return Failed(std::string(NotRegularFile));
+    if (static_cast<std::uintmax_t>(st.st_size) > MaxFileBytes) return Failed(ReasonFor(EFBIG));
 
     TFileRead result;
     result.Bytes.reserve(static_cast<size_t>(st.st_size));
@@ -256,7 +256,7 @@ TFileRead ReadFileBytes(const std::filesystem::path& path)
             return Failed(ReasonFor(errno));
         }
         if (n == 0) break;
-        if (result.Bytes.size() + static_cast<size_t>(n) > kMaxFileBytes) return Failed(ReasonFor(EFBIG));
+        if (result.Bytes.size() + static_cast<size_t>(n) > MaxFileBytes) return Failed(ReasonFor(EFBIG));
         result.Bytes.append(buffer, static_cast<size_t>(n));
     }
     result.Status = TFileRead::TStatus::Read;

@@ -19,15 +19,15 @@ struct TFileRead {
 // the directory it would be in, nor the target of a link) is Missing, not
 // Failed. Anything else that stops the read is Failed: no permission, a
 // directory, a FIFO, device or socket (opened so that nothing can block, and
-// never read), a link loop, an I/O error, a file beyond kMaxFileBytes.
+// never read), a link loop, an I/O error, a file beyond MaxFileBytes.
 TFileRead ReadFileBytes(const std::filesystem::path& path);
 
 // Larger settings files are refused rather than read into memory: no file
 // the game writes comes anywhere near this.
-inline constexpr std::uintmax_t kMaxFileBytes = 64u * 1024 * 1024;
+inline constexpr std::uintmax_t MaxFileBytes = 64u * 1024 * 1024;
 
 // The reason given for anything that is there but is not a regular file.
-inline constexpr std::string_view kNotRegularFile = "通常のファイルではありません";
+inline constexpr std::string_view NotRegularFile = "通常のファイルではありません";
 
 struct TFileUpdate {
     enum class TStatus { Done, ReadFailed, WriteFailed };

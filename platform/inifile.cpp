@@ -6,9 +6,9 @@ namespace zorvik {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kLf = "\n";
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view CrLf = "\r\n";
+constexpr std::string_view Lf = "\n";
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
 
 bool IsBlank(char c)
 {
@@ -51,23 +51,23 @@ bool IsTrimmedName(std::string_view name)
 
 TIniFile::TIniFile(std::string_view bytes)
 {
-    Bom = bytes.substr(0, kBom.size()) == kBom;
-    size_t pos = Bom ? kBom.size() : 0;
+    FBom = bytes.substr(0, Bom.size()) == Bom;
+    size_t pos = FBom ? Bom.size() : 0;
     bool eolChosen = false;
     while (pos < bytes.size()) {
         size_t lf = bytes.find('\n', pos);
         if (lf == std::string_view::npos) {
-            Lines.push_back(Parse(std::string(bytes.substr(pos)), ""));
+            FLines.push_back(Parse(std::string(bytes.substr(pos)), ""));
             break;
         }
         bool crlf = lf > pos && bytes[lf - 1] == '\r';
         size_t end = crlf ? lf - 1 : lf;
-        std::string_view eol = crlf ? kCrLf : kLf;
+        std::string_view eol = crlf ? CrLf : Lf;
         if (!eolChosen) {
-            NewEol = eol;
+            FNewEol = eol;
             eolChosen = true;
         }
-        Lines.push_back(Parse(std::string(bytes.substr(pos, end - pos)), eol));
+        FLines.push_back(Parse(std::string(bytes.substr(pos, end - pos)), eol));
         pos = lf + 1;
     }
 }
@@ -102,8 +102,8 @@ TIniFile::TLine TIniFile::Parse(std::string text, std::string_view eol)
 size_t TIniFile::FindKey(std::string_view section, std::string_view key) const
 {
     bool inSection = false;
-    for (size_t i = 0; i < Lines.size(); ++i) {
-        const TLine& line = Lines[i];
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        const TLine& line = FLines[i];
         if (line.Kind == TKind::Section)
             inSection = SameName(line.Name(), section);
         else if (inSection && line.Kind == TKind::Key && SameName(line.Name(), key))
@@ -116,7 +116,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const
 {
     size_t i = FindKey(section, key);
-    return std::string(i == std::string::npos ? defaultValue : Lines[i].Value());
+    return std::string(i == std::string::npos ? defaultValue : FLines[i].Value());
 }
 
 int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
@@ -125,7 +125,7 @@ int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
     size_t i = FindKey(section, key);
     if (i == std::string::npos)
         return defaultValue;
-    std::string_view v = Lines[i].Value();
+    std::string_view v = FLines[i].Value();
     bool negative = false;
     if (!v.empty() && (v.front() == '+' || v.front() == '-')) {
         negative = v.front() == '-';
@@ -151,12 +151,12 @@ int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
 
 void TIniFile::EndLastLine()
 {
-    if (Lines.empty() || !Lines.back().Eol.empty())
+    if (FLines.empty() || !FLines.back().Eol.empty())
         return;
     // A CR of its own at the very end belongs to the text; a plain LF after
     // it would turn it into a CRLF line end when the file is read again.
-    TLine& last = Lines.back();
-    last.Eol = (!last.Text.empty() && last.Text.back() == '\r') ? kCrLf : NewEol;
+    TLine& last = FLines.back();
+    last.Eol = (!last.Text.empty() && last.Text.back() == '\r') ? CrLf : FNewEol;
 }
 
 bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
@@ -175,20 +175,20 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
 
     size_t existing = FindKey(section, key);
     if (existing != std::string::npos) {
-        std::string_view eol = Lines[existing].Eol;
-        Lines[existing] = Parse(std::move(text), eol);
+        std::string_view eol = FLines[existing].Eol;
+        FLines[existing] = Parse(std::move(text), eol);
         return true;
     }
 
     // After the last non-blank line of the first section of that name, so
     // that blank lines separating it from the next section stay in between.
     size_t insertAt = std::string::npos;
-    for (size_t i = 0; i < Lines.size(); ++i) {
-        if (Lines[i].Kind != TKind::Section || !SameName(Lines[i].Name(), section))
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        if (FLines[i].Kind != TKind::Section || !SameName(FLines[i].Name(), section))
             continue;
         insertAt = i + 1;
-        for (size_t j = i + 1; j < Lines.size() && Lines[j].Kind != TKind::Section; ++j) {
-            std::string_view t = Lines[j].Text;
+        for (size_t j = i + 1; j < FLines.size() && FLines[j].Kind != TKind::Section; ++j) {
+            std::string_view t = FLines[j].Text;
             if (std::any_of(t.begin(), t.end(), [](char c) { return !IsBlank(c); }))
                 insertAt = j + 1;
         }
@@ -199,13 +199,13 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
         EndLastLine();
         std::string header;
         header.append("[").append(section).append("]");
-        Lines.push_back(Parse(std::move(header), NewEol));
-        Lines.push_back(Parse(std::move(text), NewEol));
+        FLines.push_back(Parse(std::move(header), FNewEol));
+        FLines.push_back(Parse(std::move(text), FNewEol));
         return true;
     }
-    if (insertAt == Lines.size())
+    if (insertAt == FLines.size())
         EndLastLine();
-    Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(insertAt), Parse(std::move(text), NewEol));
+    FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(insertAt), Parse(std::move(text), FNewEol));
     return true;
 }
 
@@ -216,14 +216,14 @@ bool TIniFile::WriteInteger(std::string_view section, std::string_view key, int3
 
 std::string TIniFile::Bytes() const
 {
-    size_t total = Bom ? kBom.size() : 0;
-    for (const TLine& line : Lines)
+    size_t total = FBom ? Bom.size() : 0;
+    for (const TLine& line : FLines)
         total += line.Text.size() + line.Eol.size();
     std::string out;
     out.reserve(total);
-    if (Bom)
-        out.append(kBom);
-    for (const TLine& line : Lines)
+    if (FBom)
+        out.append(Bom);
+    for (const TLine& line : FLines)
         out.append(line.Text).append(line.Eol);
     return out;
 }

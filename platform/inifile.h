@@ -14,8 +14,8 @@ namespace zorvik {
 // a section line is "[name]" (blanks allowed around it and around the name,
 // anything after "]" ignored); a key line is "key=value", the key being the
 // text before the first "=" and the value the text after it, both with
-// blanks (space, tab) at either end removed. Lines starting with ";" are
-// comments. Lines above the first section belong to no section and are
+// blanks (space, tab) at either end removed. FLines starting with ";" are
+// comments. FLines above the first section belong to no section and are
 // never found. When a key occurs more than once, the first one counts.
 // Quotes have no meaning: they are part of the value.
 //
@@ -70,9 +70,9 @@ private:
     size_t FindKey(std::string_view section, std::string_view key) const;
     void EndLastLine();
 
-    std::vector<TLine> Lines;
-    std::string_view NewEol = "\n";
-    bool Bom = false;
+    std::vector<TLine> FLines;
+    std::string_view FNewEol = "\n";
+    bool FBom = false;
 };
 
 } // namespace zorvik

@@ -10,7 +10,7 @@ namespace zorvik {
 
 namespace {
 
-constexpr std::string_view kSection = "Zorvik";
+constexpr std::string_view Section = "Zorvik";
 
 // One key of the section with the field it stands for.
 struct TKey {
@@ -55,9 +55,9 @@ TSettings ReadStored(const TIniFile& ini)
     TSettings settings;
     for (const TKey& key : KeysOf(settings)) {
         if (key.Integer)
-            *key.Integer = ini.ReadInteger(kSection, key.Name, *key.Integer);
+            *key.Integer = ini.ReadInteger(Section, key.Name, *key.Integer);
         else
-            *key.Text = ini.ReadString(kSection, key.Name, "");
+            *key.Text = ini.ReadString(Section, key.Name, "");
     }
     return settings;
 }
@@ -94,12 +94,12 @@ void WriteSession(TIniFile& ini, const TSessionRecords& session)
 
     for (const TKey& key : KeysOf(out)) {
         if (key.Integer)
-            ini.WriteInteger(kSection, key.Name, *key.Integer);
+            ini.WriteInteger(Section, key.Name, *key.Integer);
         // A stored name holds no line feed, having been read from one line;
         // one that ends in a carriage return is the only kind refused, and
         // that return could not survive the next read anyway.
-        else if (!ini.WriteString(kSection, key.Name, *key.Text))
-            ini.WriteString(kSection, key.Name, WithoutControls(*key.Text));
+        else if (!ini.WriteString(Section, key.Name, *key.Text))
+            ini.WriteString(Section, key.Name, WithoutControls(*key.Text));
     }
 }
 

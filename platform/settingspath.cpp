@@ -8,7 +8,7 @@ namespace zorvik {
 
 namespace {
 
-constexpr const char* kFileName = "Zorvik.ini";
+constexpr const char* FileName = "Zorvik.ini";
 
 std::optional<std::string> Env(const char* name)
 {
@@ -26,12 +26,12 @@ bool IsAbsolute(const std::optional<std::string>& dir)
 
 std::filesystem::path ChooseSettingsPath(const TSettingsPlace& place)
 {
-    std::filesystem::path beside = place.ExeDir / kFileName;
+    std::filesystem::path beside = place.ExeDir / FileName;
     if (place.FileBesideExe || place.ExeDirWritable) return beside;
     if (IsAbsolute(place.XdgConfigHome))
-        return std::filesystem::path(*place.XdgConfigHome) / "zorvik" / kFileName;
+        return std::filesystem::path(*place.XdgConfigHome) / "zorvik" / FileName;
     if (IsAbsolute(place.Home))
-        return std::filesystem::path(*place.Home) / ".config" / "zorvik" / kFileName;
+        return std::filesystem::path(*place.Home) / ".config" / "zorvik" / FileName;
     return beside;
 }
 
@@ -40,7 +40,7 @@ std::filesystem::path SettingsPath(const std::filesystem::path& exeDir)
     TSettingsPlace place;
     place.ExeDir = exeDir;
     std::error_code ec;
-    place.FileBesideExe = std::filesystem::exists(exeDir / kFileName, ec);
+    place.FileBesideExe = std::filesystem::exists(exeDir / FileName, ec);
     place.ExeDirWritable = ::access(exeDir.c_str(), W_OK | X_OK) == 0;
     place.XdgConfigHome = Env("XDG_CONFIG_HOME");
     place.Home = Env("HOME");

@@ -19,11 +19,11 @@ public:
 // every load and save, so a file put beside the game meanwhile is honoured.
 class TSettingsFile final : public TSettingsStore {
 public:
-    explicit TSettingsFile(std::filesystem::path exeDir) : ExeDir(std::move(exeDir)) {}
+    explicit TSettingsFile(std::filesystem::path exeDir) : FExeDir(std::move(exeDir)) {}
     TSettingsLoad Load() override
     {
-        TSettingsLoad load = LoadSettings(SettingsPath(ExeDir));
-        ReadFailed = !load.Result.Ok;
+        TSettingsLoad load = LoadSettings(SettingsPath(FExeDir));
+        FReadFailed = !load.Result.Ok;
         return load;
     }
     // A session that could not read the file knows nothing of the records in
@@ -31,13 +31,13 @@ public:
     // meanwhile; the message at start said so.
     TFileResult Save(const TSessionRecords& session) override
     {
-        if (ReadFailed) return {};
-        return SaveSettings(SettingsPath(ExeDir), session);
+        if (FReadFailed) return {};
+        return SaveSettings(SettingsPath(FExeDir), session);
     }
 
 private:
-    std::filesystem::path ExeDir;
-    bool ReadFailed = false;
+    std::filesystem::path FExeDir;
+    bool FReadFailed = false;
 };
 
 } // namespace zorvik

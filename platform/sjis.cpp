@@ -8,8 +8,8 @@ namespace zorvik {
 
 namespace {
 
-constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
-constexpr std::string_view kReplacementSjis = "?";
+constexpr std::string_view ReplacementUtf8 = "\xEF\xBF\xBD";
+constexpr std::string_view ReplacementSjis = "?";
 
 // Opening a converter costs far more than converting a name, so each thread
 // keeps its own pair.
@@ -101,7 +101,7 @@ bool HasControl(std::string_view utf8)
 
 // The characters Shift-JIS (code page 932) stores under a code point of its
 // own: each reads back from the file as its stand-in.
-constexpr std::pair<char32_t, char32_t> kLookAlikes[] = {
+constexpr std::pair<char32_t, char32_t> LookAlikes[] = {
     {U'\u301C', U'\uFF5E'},  // wave dash → full-width tilde
     {U'\u2212', U'\uFF0D'},  // minus sign → full-width hyphen-minus
     {U'\u2016', U'\u2225'},  // double vertical line → parallel to
@@ -170,13 +170,13 @@ bool IsControl(char32_t cp)
 std::string Utf8ToSjis(std::string_view utf8)
 {
     thread_local TConverter toSjis("CP932", "UTF-8");
-    return toSjis.Run(utf8, kReplacementSjis, SkipUtf8Char);
+    return toSjis.Run(utf8, ReplacementSjis, SkipUtf8Char);
 }
 
 std::string SjisToUtf8(std::string_view sjis)
 {
     thread_local TConverter toUtf8("UTF-8", "CP932");
-    return toUtf8.Run(sjis, kReplacementUtf8, SkipByte);
+    return toUtf8.Run(sjis, ReplacementUtf8, SkipByte);
 }
 
 TSjisFit FitToSjis(std::string_view utf8)
@@ -198,7 +198,7 @@ TSjisFit FitToSjis(std::string_view utf8)
             break;
         }
         char32_t kept = cp;
-        for (const auto& [from, to] : kLookAlikes)
+        for (const auto& [from, to] : LookAlikes)
             if (cp == from) kept = to;
         if (kept != cp) {
             AppendUtf8(fit.Text, kept);
@@ -208,7 +208,7 @@ TSjisFit FitToSjis(std::string_view utf8)
         } else {
             fit.Changed = true;
             if (cp == 0xFFFFFFFF)
-                fit.Dropped += kReplacementUtf8;
+                fit.Dropped += ReplacementUtf8;
             else if (!IsControl(cp))
                 fit.Dropped += piece;
         }

@@ -29,13 +29,13 @@ std::array<std::string, 24> KeyNames()
     return names;
 }
 
-const std::array<std::string, 24> kKeys = KeyNames();
-constexpr std::string_view kMissing = "\x01missing";
+const std::array<std::string, 24> Keys = KeyNames();
+constexpr std::string_view Missing = "\x01missing";
 
 std::array<std::string, 24> ReadAll(const TIniFile& ini)
 {
     std::array<std::string, 24> values;
-    for (size_t i = 0; i < kKeys.size(); ++i) values[i] = ini.ReadString("Zorvik", kKeys[i], kMissing);
+    for (size_t i = 0; i < Keys.size(); ++i) values[i] = ini.ReadString("Zorvik", Keys[i], Missing);
     return values;
 }
 
@@ -61,9 +61,9 @@ zorvik::THighScores StoredTables(const TIniFile& ini)
     size_t n = 4;
     for (int type = 1; type <= 2; ++type) {
         zorvik::THighScoreTable& table = *tables.TableFor(type);
-        for (int rank = 0; rank < 5; ++rank) table[rank].Score = ini.ReadInteger("Zorvik", kKeys[n++], table[rank].Score);
+        for (int rank = 0; rank < 5; ++rank) table[rank].Score = ini.ReadInteger("Zorvik", Keys[n++], table[rank].Score);
         for (int rank = 0; rank < 5; ++rank) {
-            std::string name = ini.ReadString("Zorvik", kKeys[n++], "");
+            std::string name = ini.ReadString("Zorvik", Keys[n++], "");
             if (!name.empty() && name.back() == '\r') {
                 for (char& c : name)
                     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
@@ -116,16 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // One key, picked by the first byte, gets the last bytes of the input,
     // line breaks taken out, as its value.
-    const size_t pick = size > 0 ? data[0] % kKeys.size() : 0;
+    const size_t pick = size > 0 ? data[0] % Keys.size() : 0;
     std::string value(bytes.substr(size - std::min<size_t>(size, 64)));
     for (char& c : value)
         if (c == '\r' || c == '\n') c = '.';
-    Check(ini.WriteString("Zorvik", kKeys[pick], value));
+    Check(ini.WriteString("Zorvik", Keys[pick], value));
 
     const TIniFile reread(ini.Bytes());
     Check(reread.Bytes() == ini.Bytes());
     const std::array<std::string, 24> after = ReadAll(reread);
-    for (size_t i = 0; i < kKeys.size(); ++i)
+    for (size_t i = 0; i < Keys.size(); ++i)
         Check(after[i] == (i == pick ? Trimmed(value) : before[i]));
     Check(ReadAll(ini) == after);
 

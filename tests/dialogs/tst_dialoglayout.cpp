@@ -25,7 +25,7 @@ const QString Gothic = QStringLiteral("ＭＳ Ｐゴシック");
 
 } // namespace
 
-class TstDialogLayout : public QObject {
+class TestDialogLayout : public QObject {
     Q_OBJECT
 private slots:
     void frame_data();
@@ -40,7 +40,7 @@ private slots:
     void keysDoNothing();
 };
 
-void TstDialogLayout::frame_data()
+void TestDialogLayout::frame_data()
 {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QSize>("client");
@@ -50,7 +50,7 @@ void TstDialogLayout::frame_data()
     QTest::newRow("scores and settings") << "TOptFrm" << QSize(370, 267) << "Zorvik - ハイスコア／設定";
 }
 
-void TstDialogLayout::frame()
+void TestDialogLayout::frame()
 {
     QFETCH(QString, dialog);
     QFETCH(QSize, client);
@@ -69,7 +69,7 @@ void TstDialogLayout::frame()
     QCOMPARE(window->palette().color(QPalette::Window), window->palette().color(QPalette::Button));
 }
 
-void TstDialogLayout::controls_data()
+void TestDialogLayout::controls_data()
 {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("control");
@@ -98,7 +98,7 @@ void TstDialogLayout::controls_data()
     QTest::newRow("TOptFrm BtnClose") << "TOptFrm" << "BtnClose" << QRect(200, 232, 75, 25) << false << 12;
 }
 
-void TstDialogLayout::controls()
+void TestDialogLayout::controls()
 {
     QFETCH(QString, dialog);
     QFETCH(QString, control);
@@ -127,7 +127,7 @@ void TstDialogLayout::controls()
     }
 }
 
-void TstDialogLayout::tabOrder_data()
+void TestDialogLayout::tabOrder_data()
 {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QStringList>("order");
@@ -137,7 +137,7 @@ void TstDialogLayout::tabOrder_data()
         << "TOptFrm" << QStringList{"OKBtn", "BtnClose", "RadioButton1", "RadioButton2"};
 }
 
-void TstDialogLayout::tabOrder()
+void TestDialogLayout::tabOrder()
 {
     QFETCH(QString, dialog);
     QFETCH(QStringList, order);
@@ -157,7 +157,7 @@ void TstDialogLayout::tabOrder()
     QCOMPARE(window->focusWidget()->objectName(), order.first());
 }
 
-void TstDialogLayout::centring_data()
+void TestDialogLayout::centring_data()
 {
     QTest::addColumn<QRect>("owner");
     QTest::addColumn<QSize>("dialog");
@@ -172,7 +172,7 @@ void TstDialogLayout::centring_data()
         << QRect(-500, -30, 640, 480) << QSize(370, 267) << QPoint(-365, 76);
 }
 
-void TstDialogLayout::centring()
+void TestDialogLayout::centring()
 {
     QFETCH(QRect, owner);
     QFETCH(QSize, dialog);
@@ -181,7 +181,7 @@ void TstDialogLayout::centring()
     QCOMPARE(zorvik::CentredTopLeft(owner, dialog), corner);
 }
 
-void TstDialogLayout::keysDoNothing_data()
+void TestDialogLayout::keysDoNothing_data()
 {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("target");
@@ -201,7 +201,7 @@ void TstDialogLayout::keysDoNothing_data()
 
 // Neither dialog has a default or an escape button: Enter and Escape leave
 // it open and change nothing, wherever the focus is.
-void TstDialogLayout::keysDoNothing()
+void TestDialogLayout::keysDoNothing()
 {
     QFETCH(QString, dialog);
     QFETCH(QString, target);
@@ -225,8 +225,8 @@ void TstDialogLayout::keysDoNothing()
     if (nameEdit)
         QCOMPARE(nameEdit->text(), QStringLiteral("ボク"));
     if (auto* options = qobject_cast<zorvik::TOptFrm*>(window.get()))
-        QVERIFY(!options->newGameRequested());
+        QVERIFY(!options->NewGameRequested());
 }
 
-ZORVIK_WIDGETS_TEST_MAIN(TstDialogLayout)
+ZORVIK_WIDGETS_TEST_MAIN(TestDialogLayout)
 #include "tst_dialoglayout.moc"

@@ -25,7 +25,7 @@ QString Describe(const THighScoreTable& table)
 
 } // namespace
 
-class TstHighScoreInsert : public QObject {
+class TestHighScoreInsert : public QObject {
     Q_OBJECT
 private slots:
     void freshTables();
@@ -33,14 +33,14 @@ private slots:
     void insert();
 };
 
-void TstHighScoreInsert::freshTables()
+void TestHighScoreInsert::freshTables()
 {
     const THighScores scores;
     QCOMPARE(Describe(scores.Tables[0]), Describe(Fresh1));
     QCOMPARE(Describe(scores.Tables[1]), Describe(Fresh2));
 }
 
-void TstHighScoreInsert::insert_data()
+void TestHighScoreInsert::insert_data()
 {
     QTest::addColumn<int>("gameType");
     QTest::addColumn<THighScoreTable>("table1");
@@ -77,7 +77,7 @@ void TstHighScoreInsert::insert_data()
         << 0 << Fresh1 << Fresh2 << 99999 << 0 << Fresh1 << Fresh2;
 }
 
-void TstHighScoreInsert::insert()
+void TestHighScoreInsert::insert()
 {
     QFETCH(int, gameType);
     QFETCH(THighScoreTable, table1);
@@ -96,5 +96,5 @@ void TstHighScoreInsert::insert()
     QCOMPARE(Describe(scores.Tables[1]), Describe(table2After));
 }
 
-QTEST_APPLESS_MAIN(TstHighScoreInsert)
+QTEST_APPLESS_MAIN(TestHighScoreInsert)
 #include "tst_highscoreinsert.moc"

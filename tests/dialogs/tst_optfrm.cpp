@@ -51,7 +51,7 @@ QPushButton* Button(const TOptFrm& dialog, const QString& name)
 
 } // namespace
 
-class TstOptFrm : public QObject {
+class TestOptFrm : public QObject {
     Q_OBJECT
 private slots:
     void shownTable_data();
@@ -61,7 +61,7 @@ private slots:
     void runOptions();
 };
 
-void TstOptFrm::shownTable_data()
+void TestOptFrm::shownTable_data()
 {
     QTest::addColumn<int>("gameType");
     QTest::addColumn<int>("clickRadio");  // 0: no click
@@ -76,7 +76,7 @@ void TstOptFrm::shownTable_data()
     QTest::newRow("type 2, RadioButton2 clicked again: stays") << 2 << 2 << 2 << Table2Texts;
 }
 
-void TstOptFrm::shownTable()
+void TestOptFrm::shownTable()
 {
     QFETCH(int, gameType);
     QFETCH(int, clickRadio);
@@ -93,11 +93,11 @@ void TstOptFrm::shownTable()
     QVERIFY(!Radio(dialog, 3 - selectedRadio)->isChecked());
     QCOMPARE(ShownTexts(dialog), texts);
     // Looking at the other table never changes the game type.
-    QCOMPARE(dialog.chosenGameType(), gameType);
-    QVERIFY(!dialog.newGameRequested());
+    QCOMPARE(dialog.ChosenGameType(), gameType);
+    QVERIFY(!dialog.NewGameRequested());
 }
 
-void TstOptFrm::closing_data()
+void TestOptFrm::closing_data()
 {
     QTest::addColumn<int>("gameType");
     QTest::addColumn<int>("clickRadio");
@@ -115,7 +115,7 @@ void TstOptFrm::closing_data()
     QTest::newRow("type 3, RadioButton1 and 設定する sets 1") << 3 << 1 << "OKBtn" << true << 1;
 }
 
-void TstOptFrm::closing()
+void TestOptFrm::closing()
 {
     QFETCH(int, gameType);
     QFETCH(int, clickRadio);
@@ -134,11 +134,11 @@ void TstOptFrm::closing()
         QTest::mouseClick(Button(dialog, closeWith), Qt::LeftButton);
 
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.newGameRequested(), newGame);
-    QCOMPARE(dialog.chosenGameType(), gameTypeAfter);
+    QCOMPARE(dialog.NewGameRequested(), newGame);
+    QCOMPARE(dialog.ChosenGameType(), gameTypeAfter);
 }
 
-void TstOptFrm::runOptions()
+void TestOptFrm::runOptions()
 {
     QWidget owner;
     owner.setGeometry(50, 40, 641, 487);
@@ -169,5 +169,5 @@ void TstOptFrm::runOptions()
     QVERIFY(owner.isVisible());
 }
 
-ZORVIK_WIDGETS_TEST_MAIN(TstOptFrm)
+ZORVIK_WIDGETS_TEST_MAIN(TestOptFrm)
 #include "tst_optfrm.moc"

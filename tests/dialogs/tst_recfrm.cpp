@@ -25,7 +25,7 @@ QLineEdit* NameEdit(TRecFrm& dialog)
 
 } // namespace
 
-class TstRecFrm : public QObject {
+class TestRecFrm : public QObject {
     Q_OBJECT
 private slots:
     void texts_data();
@@ -37,7 +37,7 @@ private slots:
     void cursorStaysAfterTheEntry();
 };
 
-void TstRecFrm::texts_data()
+void TestRecFrm::texts_data()
 {
     QTest::addColumn<int>("rank");
     QTest::addColumn<QString>("scoreText");
@@ -58,7 +58,7 @@ void TstRecFrm::texts_data()
         << QStringLiteral("得点：  -5点");
 }
 
-void TstRecFrm::texts()
+void TestRecFrm::texts()
 {
     QFETCH(int, rank);
     QFETCH(QString, scoreText);
@@ -78,7 +78,7 @@ void TstRecFrm::texts()
     QVERIFY(NameEdit(dialog)->text().isEmpty());
 }
 
-void TstRecFrm::runNameEntry_data()
+void TestRecFrm::runNameEntry_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("pressOk");
@@ -92,7 +92,7 @@ void TstRecFrm::runNameEntry_data()
     QTest::newRow("closed after typing") << QStringLiteral("ボク") << false << false << untouched;
 }
 
-void TstRecFrm::runNameEntry()
+void TestRecFrm::runNameEntry()
 {
     QFETCH(QString, typed);
     QFETCH(bool, pressOk);
@@ -129,7 +129,7 @@ void TstRecFrm::runNameEntry()
     QVERIFY(owner.isVisible());
 }
 
-void TstRecFrm::nameFieldKeepsWhatShiftJisHolds_data()
+void TestRecFrm::nameFieldKeepsWhatShiftJisHolds_data()
 {
     QTest::addColumn<QString>("how");    // typed, pasted, or committed by an input method
     QTest::addColumn<QString>("input");
@@ -158,7 +158,7 @@ void TstRecFrm::nameFieldKeepsWhatShiftJisHolds_data()
     QTest::newRow("pasted Hangul") << "pasted" << QStringLiteral("한국") << none << QStringLiteral("한국");
 }
 
-void TstRecFrm::nameFieldKeepsWhatShiftJisHolds()
+void TestRecFrm::nameFieldKeepsWhatShiftJisHolds()
 {
     QFETCH(QString, how);
     QFETCH(QString, input);
@@ -204,7 +204,7 @@ void TstRecFrm::nameFieldKeepsWhatShiftJisHolds()
 }
 
 // Whatever was left out, the cursor stays just after what was entered.
-void TstRecFrm::cursorStaysAfterTheEntry()
+void TestRecFrm::cursorStaysAfterTheEntry()
 {
     TRecFrm dialog(nullptr, 1, QStringLiteral("50000"));
     dialog.show();
@@ -221,5 +221,5 @@ void TstRecFrm::cursorStaysAfterTheEntry()
     QCOMPARE(edit->cursorPosition(), 3);
 }
 
-ZORVIK_WIDGETS_TEST_MAIN(TstRecFrm)
+ZORVIK_WIDGETS_TEST_MAIN(TestRecFrm)
 #include "tst_recfrm.moc"

@@ -60,7 +60,7 @@ int __wrap_renameat(int oldDir, const char* oldPath, int newDir, const char* new
 
 namespace {
 
-const QByteArray kFreshFile =
+const QByteArray FreshFile =
     "[Zorvik]\nTop=80\nLeft=80\nGameType=2\nPRobot=1\n"
     "Score1Top1=10000\nScore1Top2=10000\nScore1Top3=10000\nScore1Top4=10000\nScore1Top5=10000\n"
     "Score1Top1Name=\nScore1Top2Name=\nScore1Top3Name=\nScore1Top4Name=\nScore1Top5Name=\n"
@@ -195,7 +195,7 @@ void TestSettings::firstRunCreatesAllKeysInOrder()
 
     zorvik::TFileResult saved = zorvik::SaveSettings(Fs(Path), TSessionRecords{});
     QVERIFY2(saved.Ok, saved.Message.c_str());
-    QCOMPARE(Slurp(Path), kFreshFile);
+    QCOMPARE(Slurp(Path), FreshFile);
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
 }
 
@@ -492,9 +492,9 @@ void TestSettings::unreadableFileIsReportedAndKept_data()
 
     QTest::newRow("directory named Zorvik.ini") << "directory" << QString::fromUtf8(std::strerror(EISDIR));
     QTest::newRow("file without read permission") << "unreadable" << QString::fromUtf8(std::strerror(EACCES));
-    QTest::newRow("FIFO, which must not hang the start") << "fifo" << QString::fromUtf8(zorvik::kNotRegularFile.data());
-    QTest::newRow("socket") << "socket" << QString::fromUtf8(zorvik::kNotRegularFile.data());
-    QTest::newRow("link to a device") << "device" << QString::fromUtf8(zorvik::kNotRegularFile.data());
+    QTest::newRow("FIFO, which must not hang the start") << "fifo" << QString::fromUtf8(zorvik::NotRegularFile.data());
+    QTest::newRow("socket") << "socket" << QString::fromUtf8(zorvik::NotRegularFile.data());
+    QTest::newRow("link to a device") << "device" << QString::fromUtf8(zorvik::NotRegularFile.data());
     QTest::newRow("links in a loop") << "loop" << QString::fromUtf8(std::strerror(ELOOP));
 }
 
@@ -677,7 +677,7 @@ void TestSettings::staleTempFilesGoAtTheNextSave()
     QStringList left = Leftovers(Dir->path());
     left.sort();
     QCOMPARE(left, expected);
-    QCOMPARE(Slurp(Path), kFreshFile);
+    QCOMPARE(Slurp(Path), FreshFile);
 }
 
 // A save killed at any moment leaves the file as it was or as it was to be,
@@ -743,14 +743,14 @@ void TestSettings::saveKeepsPermissionsAndCreatesPrivateDirectories()
     QVERIFY(::chmod(Path.toUtf8().constData(), 0604) == 0);
     QVERIFY(zorvik::SaveSettings(Fs(Path), TSessionRecords{}).Ok);
     QCOMPARE(ModeOf(Path) & 07777, mode_t(0604));
-    QCOMPARE(Slurp(Path), kFreshFile);
+    QCOMPARE(Slurp(Path), FreshFile);
 
     // Folders made for the file are its owner's only; one that was there
     // keeps its mode.
     QVERIFY(::chmod(Dir->path().toUtf8().constData(), 0755) == 0);
     const QString nested = Dir->filePath("config/zorvik/Zorvik.ini");
     QVERIFY(zorvik::SaveSettings(Fs(nested), TSessionRecords{}).Ok);
-    QCOMPARE(Slurp(nested), kFreshFile);
+    QCOMPARE(Slurp(nested), FreshFile);
     QCOMPARE(ModeOf(Dir->filePath("config")) & 07777, mode_t(0700));
     QCOMPARE(ModeOf(Dir->filePath("config/zorvik")) & 07777, mode_t(0700));
     QCOMPARE(ModeOf(Dir->path()) & 07777, mode_t(0755));

@@ -17,7 +17,7 @@ Q_DECLARE_METATYPE(std::optional<std::string>)
 
 namespace {
 
-const std::optional<std::string> kUnset;
+const std::optional<std::string> Unset;
 
 } // namespace
 
@@ -46,13 +46,13 @@ void TestSettingsPath::choose_data()
     QTest::newRow("file beside a read-only executable") << true << false << xdg << home << "/opt/z/Zorvik.ini";
     QTest::newRow("writable directory without file") << false << true << xdg << home << "/opt/z/Zorvik.ini";
     QTest::newRow("installed: XDG_CONFIG_HOME") << false << false << xdg << home << "/x/cfg/zorvik/Zorvik.ini";
-    QTest::newRow("installed: XDG_CONFIG_HOME unset") << false << false << kUnset << home
+    QTest::newRow("installed: XDG_CONFIG_HOME unset") << false << false << Unset << home
                                                       << "/home/p/.config/zorvik/Zorvik.ini";
     QTest::newRow("installed: XDG_CONFIG_HOME empty") << false << false << std::optional<std::string>("") << home
                                                       << "/home/p/.config/zorvik/Zorvik.ini";
     QTest::newRow("installed: XDG_CONFIG_HOME relative") << false << false << std::optional<std::string>("cfg")
                                                          << home << "/home/p/.config/zorvik/Zorvik.ini";
-    QTest::newRow("installed, no usable home") << false << false << kUnset << std::optional<std::string>("rel")
+    QTest::newRow("installed, no usable home") << false << false << Unset << std::optional<std::string>("rel")
                                                << "/opt/z/Zorvik.ini";
 }
 
