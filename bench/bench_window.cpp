@@ -34,13 +34,13 @@ QImage Picture(const char* name)
 // Notes each time the board view is painted.
 class TPaintWatch : public QObject {
 public:
-    bool Painted = false;
+    bool FPainted = false;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            Painted = true;
+            FPainted = true;
         return false;
     }
 };
@@ -89,11 +89,11 @@ static void BM_KeyToPaint(benchmark::State& state)
     QWindow* native = window.windowHandle();
     bool stepped = false;
     for (auto _ : state) {
-        watch.Painted = false;
+        watch.FPainted = false;
         const Qt::Key key = stepped ? Qt::Key_Escape : Qt::Key_L;
         const QString text = stepped ? QStringLiteral("\x1b") : QStringLiteral("l");
         QTest::sendKeyEvent(QTest::Press, native, key, text, Qt::NoModifier);
-        while (!watch.Painted)
+        while (!watch.FPainted)
             QCoreApplication::processEvents();
 
         state.PauseTiming();

@@ -30,18 +30,18 @@ TBoardView::TBoardView(QWidget* parent)
 
 void TBoardView::Show(const QImage* surface)
 {
-    Surface = surface;
+    FSurface = surface;
     update();
 }
 
 void TBoardView::paintEvent(QPaintEvent* event)
 {
-    if (!Surface)
+    if (!FSurface)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QRect area = event->rect() & Surface->rect();
-    painter.drawImage(area, *Surface, area);
+    const QRect area = event->rect() & FSurface->rect();
+    painter.drawImage(area, *FSurface, area);
 }
 
 void TBoardView::mousePressEvent(QMouseEvent* event)

@@ -31,7 +31,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    const QImage* Surface = nullptr;
+    const QImage* FSurface = nullptr;
 };
 
 } // namespace zorvik

@@ -24,9 +24,8 @@ struct TNewHighScore {
 using THighScoreTable = std::array<THighScoreEntry, 5>;
 
 // The two high-score tables, one per game type. There is no table for any
-// other game type.
-class THighScores {
-public:
+// other game type. A value: the tables are open to read and write.
+struct THighScores {
     // Fresh tables: five times 10000 for game type 1, 20000 for game type 2,
     // all without a name.
     THighScores();

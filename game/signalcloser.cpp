@@ -32,7 +32,7 @@ extern "C" void OnClosingSignal(int signo)
 
 TSignalCloser::TSignalCloser(QWidget& window, QObject* parent)
     : QObject(parent)
-    , Window(window)
+    , FWindow(window)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Pipe) != 0)
         return;
@@ -40,8 +40,8 @@ TSignalCloser::TSignalCloser(QWidget& window, QObject* parent)
     ::fcntl(Pipe[1], F_SETFL, ::fcntl(Pipe[1], F_GETFL) | O_NONBLOCK);
     WriteEnd = Pipe[1];
 
-    Notifier = new QSocketNotifier(Pipe[0], QSocketNotifier::Read, this);
-    connect(Notifier, &QSocketNotifier::activated, this, &TSignalCloser::SignalArrived);
+    FNotifier = new QSocketNotifier(Pipe[0], QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TSignalCloser::SignalArrived);
 
     struct sigaction action = {};
     action.sa_handler = OnClosingSignal;
@@ -74,7 +74,7 @@ void TSignalCloser::SignalArrived()
 
 void TSignalCloser::CloseWindow()
 {
-    Window.close();
+    FWindow.close();
     // A window that is still busy closing (its message that the save failed
     // is up) cannot be asked again; ending that message lets it finish, so
     // a second signal never goes unheard.

@@ -30,9 +30,9 @@ private:
     void SignalArrived();
     void CloseWindow();
 
-    QWidget& Window;
+    QWidget& FWindow;
     int Pipe[2] = {-1, -1};
-    QSocketNotifier* Notifier = nullptr;
+    QSocketNotifier* FNotifier = nullptr;
     struct sigaction Previous[3] = {};
 };
 

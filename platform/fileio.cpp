@@ -26,25 +26,25 @@ std::string ReasonFor(int error)
 // Closes the descriptor on every way out of a function.
 class TFd {
 public:
-    explicit TFd(int fd) : Fd(fd) {}
+    explicit TFd(int fd) : FFd(fd) {}
     ~TFd()
     {
-        if (Fd >= 0) ::close(Fd);
+        if (FFd >= 0) ::close(FFd);
     }
     TFd(const TFd&) = delete;
     TFd& operator=(const TFd&) = delete;
 
-    int Get() const { return Fd; }
+    int Get() const { return FFd; }
     // Closes now, so that a failed close can be reported; 0 or an errno.
     int Close()
     {
-        int fd = Fd;
-        Fd = -1;
+        int fd = FFd;
+        FFd = -1;
         return ::close(fd) == 0 ? 0 : errno;
     }
 
 private:
-    int Fd;
+    int FFd;
 };
 
 int WriteAll(int fd, std::string_view bytes)
@@ -112,17 +112,17 @@ int CreatePrivateDirectories(const std::filesystem::path& dir)
 class TDirLock {
 public:
     explicit TDirLock(const std::filesystem::path& dir)
-        : Fd(OpenDir(dir))
+        : FFd(OpenDir(dir))
     {
-        if (Fd.Get() < 0) return;
+        if (FFd.Get() < 0) return;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (::flock(Fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        while (::flock(FFd.Get(), LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > giveUp)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    int DirFd() const { return Fd.Get(); }
+    int DirFd() const { return FFd.Get(); }
 
 private:
     // A folder that may be written but not listed still takes the file,
@@ -134,7 +134,7 @@ private:
         return ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
 
-    TFd Fd;  // closing it releases the lock
+    TFd FFd;  // closing it releases the lock
 };
 
 // The second at which process `pid` started, from /proc; nothing when the

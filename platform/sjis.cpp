@@ -15,11 +15,11 @@ constexpr std::string_view ReplacementSjis = "?";
 // keeps its own pair.
 class TConverter {
 public:
-    TConverter(const char* to, const char* from) : Cd(iconv_open(to, from)) {}
+    TConverter(const char* to, const char* from) : FCd(iconv_open(to, from)) {}
     ~TConverter()
     {
-        if (Cd != reinterpret_cast<iconv_t>(-1))
-            iconv_close(Cd);
+        if (FCd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(FCd);
     }
     TConverter(const TConverter&) = delete;
     TConverter& operator=(const TConverter&) = delete;
@@ -31,12 +31,12 @@ public:
                     size_t (*skip)(const char*, size_t))
     {
         std::string out;
-        if (Cd == reinterpret_cast<iconv_t>(-1)) {
+        if (FCd == reinterpret_cast<iconv_t>(-1)) {
             for (size_t i = 0; i < in.size(); ++i)
                 out += replacement;
             return out;
         }
-        iconv(Cd, nullptr, nullptr, nullptr, nullptr);
+        iconv(FCd, nullptr, nullptr, nullptr, nullptr);
         out.reserve(in.size() * 3 / 2 + 4);
         char* src = const_cast<char*>(in.data());
         size_t srcLeft = in.size();
@@ -44,7 +44,7 @@ public:
         while (srcLeft > 0) {
             char* dst = buffer;
             size_t dstLeft = sizeof buffer;
-            size_t rc = iconv(Cd, &src, &srcLeft, &dst, &dstLeft);
+            size_t rc = iconv(FCd, &src, &srcLeft, &dst, &dstLeft);
             out.append(buffer, dst - buffer);
             if (rc != static_cast<size_t>(-1))
                 continue;
@@ -55,17 +55,17 @@ public:
             size_t n = skip(src, srcLeft);
             src += n;
             srcLeft -= n;
-            iconv(Cd, nullptr, nullptr, nullptr, nullptr);
+            iconv(FCd, nullptr, nullptr, nullptr, nullptr);
         }
         char* dst = buffer;
         size_t dstLeft = sizeof buffer;
-        iconv(Cd, nullptr, nullptr, &dst, &dstLeft);
+        iconv(FCd, nullptr, nullptr, &dst, &dstLeft);
         out.append(buffer, dst - buffer);
         return out;
     }
 
 private:
-    iconv_t Cd;
+    iconv_t FCd;
 };
 
 size_t SkipByte(const char*, size_t)

@@ -80,10 +80,10 @@ constexpr std::array<TKey, 31> Keys = {{
 // go on and still fail.
 class TAnswerer : public QObject {
 public:
-    long Messages = 0;
-    long NameEntries = 0;
-    long Settings = 0;
-    long Unknown = 0;
+    long FMessages = 0;
+    long FNameEntries = 0;
+    long FSettings = 0;
+    long FUnknown = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -102,23 +102,23 @@ private:
         if (!dialog->isVisible())
             return;
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-            ++Messages;
+            ++FMessages;
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         } else if (qobject_cast<zorvik::TRecFrm*>(dialog)) {
-            ++NameEntries;
+            ++FNameEntries;
             auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("RecNameEdt"));
-            QTest::keyClicks(field, QStringLiteral("soak%1").arg(NameEntries % 100));
+            QTest::keyClicks(field, QStringLiteral("soak%1").arg(FNameEntries % 100));
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
         } else if (qobject_cast<zorvik::TOptFrm*>(dialog)) {
             // Looks at one table or the other, then by turns sets that game
             // type (a new game) or just closes.
-            ++Settings;
-            const QString radio = Settings % 3 == 0 ? QStringLiteral("RadioButton1") : QStringLiteral("RadioButton2");
+            ++FSettings;
+            const QString radio = FSettings % 3 == 0 ? QStringLiteral("RadioButton1") : QStringLiteral("RadioButton2");
             QTest::mouseClick(dialog->findChild<QRadioButton*>(radio), Qt::LeftButton);
-            const QString button = Settings % 2 == 0 ? QStringLiteral("OKBtn") : QStringLiteral("BtnClose");
+            const QString button = FSettings % 2 == 0 ? QStringLiteral("OKBtn") : QStringLiteral("BtnClose");
             QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
         } else {
-            ++Unknown;
+            ++FUnknown;
             dialog->reject();
         }
     }
@@ -248,7 +248,7 @@ int main(int argc, char** argv)
             if (done == 1000)
                 firstRss = rss;
             std::printf("%9ld %9ld %9ld %9ld %13ld %9ld %12ld %9ld %9ld\n", done, rss, HeapSizeKiB(), HeapInUseKiB(),
-                        boardChanges, answerer.Messages, answerer.NameEntries, answerer.Settings, newGames);
+                        boardChanges, answerer.FMessages, answerer.FNameEntries, answerer.FSettings, newGames);
             std::fflush(stdout);
         }
     }
@@ -259,9 +259,9 @@ int main(int argc, char** argv)
     }
     // A soak that skipped a part of play proves nothing about that part.
     const char* missing = boardChanges == 0       ? "no action changed the board"
-                          : answerer.Messages == 0  ? "no information message came up"
-                          : answerer.NameEntries == 0 ? "no name entry came up"
-                          : answerer.Unknown > 0    ? "a dialog the soak does not know came up"
+                          : answerer.FMessages == 0  ? "no information message came up"
+                          : answerer.FNameEntries == 0 ? "no name entry came up"
+                          : answerer.FUnknown > 0    ? "a dialog the soak does not know came up"
                                                     : nullptr;
     if (missing) {
         std::fprintf(stderr, "%s\n", missing);
