@@ -8,6 +8,7 @@
 
 #include "boardsurface.h"
 #include "boardview.h"
+#include "gameresources.h"
 #include "settingsinmemory.h"
 #include "tzorvik.h"
 
@@ -24,11 +25,6 @@ void Crowd(TZorvikGame& game)
     for (int32_t n = 1; n <= TZorvikGame::CellCount; ++n)
         game.SetCell(n, kinds[n % 4]);
     game.SetCell(1201, zorvik::stYou);
-}
-
-QImage Picture(const char* name)
-{
-    return QImage(QStringLiteral(":/pictures/%1.xpm").arg(QLatin1String(name)));
 }
 
 // Notes each time the board view is painted.
@@ -53,7 +49,10 @@ static void BM_DispBoard(benchmark::State& state)
     TZorvikGame game(dice, 2, 1);
     Crowd(game);
     TBoardSurface surface;
-    surface.SetSprites({Picture("robot"), Picture("junkheap"), Picture("you"), Picture("frame"), Picture("probot")});
+    using zorvik::GamePicture;
+    using zorvik::TPicture;
+    surface.SetSprites({GamePicture(TPicture::Robot), GamePicture(TPicture::JunkHeap), GamePicture(TPicture::You),
+                        GamePicture(TPicture::Frame), GamePicture(TPicture::Probot)});
 
     for (auto _ : state) {
         surface.DispBoard(game);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include "gameresources.h"
 #include "settingspath.h"
@@ -10,10 +11,9 @@ namespace zorvik {
 
 void SetUpApplication()
 {
-    InstallGameResources();
     InstallGameFonts();
     QApplication::setFont(GameFont());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/zorvik.xpm")));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(GamePicture(TPicture::Icon))));
     // Lets a desktop match the windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zorvik.Zorvik2"));
 }

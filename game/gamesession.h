@@ -9,8 +9,8 @@
 
 namespace zorvik {
 
-// What the application needs before any window: the pictures, the fonts that
-// stand in for the game's own, the game font, the icon, and the name of the
+// What the application needs before any window: the fonts that stand in for
+// the game's own, the game font, the icon, and the name of the
 // desktop entry the windows belong to. Needs the application object; calling
 // it again does nothing more.
 void SetUpApplication();

@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QTimer>
 #include <QWindow>
 
+#include "gameresources.h"
 #include "windowplacement.h"
 #include "zvknewrec.h"
 
@@ -63,6 +65,18 @@ constexpr TStepInput StepInputs[] = {
     {&Ui::TZorvik::BtnN, drDownRight, {u'3', u'N', u'n'}, NoKey, Qt::Key_PageDown},
 };
 
+// The pictures of the legend, the hint frame and the direction pad.
+struct TLabelPicture {
+    TPictureLabel* Ui::TZorvik::*Label;
+    TPicture Picture;
+};
+
+constexpr TLabelPicture LabelPictures[] = {
+    {&Ui::TZorvik::ImageRobot, TPicture::Robot},   {&Ui::TZorvik::ImageJunkHeap, TPicture::JunkHeap},
+    {&Ui::TZorvik::ImageYou, TPicture::You},       {&Ui::TZorvik::ImageProbot, TPicture::Probot},
+    {&Ui::TZorvik::ImageFrame, TPicture::Frame},   {&Ui::TZorvik::ImageArrow, TPicture::Arrow},
+};
+
 } // namespace
 
 TZorvik::TZorvik(TRandomSource& rng, TSettingsStore& store, QWidget* parent)
@@ -87,6 +101,8 @@ TZorvik::~TZorvik()
 void TZorvik::FormCreate()
 {
     ui->setupUi(this);
+    for (const TLabelPicture& picture : LabelPictures)
+        (ui.get()->*picture.Label)->setPixmap(QPixmap::fromImage(GamePicture(picture.Picture)));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QPalette white = palette();

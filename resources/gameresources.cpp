@@ -3,28 +3,35 @@
 #include <QFontDatabase>
 #include <QStringList>
 
-// The resource initialiser has to be named from the global namespace, and
-// naming it is also what keeps the pictures in a static build.
-static void InitZorvikResources()
-{
-    Q_INIT_RESOURCE(zorvik);
-}
-
 namespace zorvik {
 
 namespace {
+
+// The pictures' sources are C arrays; each defines one `NAME_xpm`.
+#include "arrow.xpm"
+#include "frame.xpm"
+#include "junkheap.xpm"
+#include "probot.xpm"
+#include "robot.xpm"
+#include "you.xpm"
+#include "zorvik.xpm"
 
 const QString IpaPGothicFile = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf");
 
 } // namespace
 
-void InstallGameResources()
+QImage GamePicture(TPicture picture)
 {
-    static const bool installed = [] {
-        InitZorvikResources();
-        return true;
-    }();
-    Q_UNUSED(installed);
+    switch (picture) {
+    case TPicture::Robot: return QImage(robot_xpm);
+    case TPicture::JunkHeap: return QImage(junkheap_xpm);
+    case TPicture::You: return QImage(you_xpm);
+    case TPicture::Probot: return QImage(probot_xpm);
+    case TPicture::Frame: return QImage(frame_xpm);
+    case TPicture::Arrow: return QImage(arrow_xpm);
+    case TPicture::Icon: return QImage(zorvik_xpm);
+    }
+    return QImage();
 }
 
 void InstallGameFonts()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QString>
 
 namespace zorvik {
@@ -9,9 +10,13 @@ namespace zorvik {
 // substitutes below answer in its place.
 inline const QString GameFontFamily = QStringLiteral("ＭＳ Ｐゴシック");
 
-// Makes the pictures and the icon available under ":/pictures/". Needed
-// before any picture is loaded; calling it again does nothing.
-void InstallGameResources();
+// The six pictures of the game and its icon.
+enum class TPicture { Robot, JunkHeap, You, Probot, Frame, Arrow, Icon };
+
+// A picture as its XPM source draws it, built into the game and read straight
+// from there: loading it through Qt's image readers would first load every
+// image-format plugin on the system just to learn that none is needed.
+QImage GamePicture(TPicture picture);
 
 // Registers IPA P Gothic (drawn to the metrics of the family above) and then
 // Noto Sans CJK JP as the faces that stand in for GameFontFamily, so kana,
