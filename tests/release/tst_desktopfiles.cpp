@@ -108,7 +108,7 @@ void TestDesktopFiles::desktopEntryNamesTheGame()
     QCOMPARE(entry.value(QStringLiteral("Exec")), QStringLiteral("zorvik"));
     QCOMPARE(entry.value(QStringLiteral("Icon")), DesktopId());
     QVERIFY(entry.value(QStringLiteral("Categories")).split(u';').contains(QStringLiteral("Game")));
-    for (const QString key : {QStringLiteral("GenericName"), QStringLiteral("Comment")}) {
+    for (const QString& key : {QStringLiteral("GenericName"), QStringLiteral("Comment")}) {
         const QString english = entry.value(key);
         const QString japanese = entry.value(key + QStringLiteral("[ja]"));
         QVERIFY2(!english.isEmpty(), qPrintable(key));
