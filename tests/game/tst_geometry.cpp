@@ -36,6 +36,7 @@ void TestGeometry::edges_data()
     QTest::newRow("inner 1201") << 1201 << "xxx xx xxx";
     QTest::newRow("first column 50") << 50 << ".xx .x .xx";
     QTest::newRow("last column 98") << 98 << "xx. x. xx.";
+    QTest::newRow("last column, second-to-last row 2352") << 2352 << "xx. x. xx.";
     QTest::newRow("top row 25") << 25 << "... xx xxx";
     QTest::newRow("bottom row 2377") << 2377 << "xxx xx ...";
 }
