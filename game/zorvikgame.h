@@ -97,14 +97,6 @@ public:
     // One step in direction `d` (1 … 8); refused off the board or when the
     // target is not empty or has a robot beside it.
     TTurnOutcome Step(TDirection d);
-    TTurnOutcome BtnYClick() { return Step(drUpLeft); }
-    TTurnOutcome BtnKClick() { return Step(drUp); }
-    TTurnOutcome BtnUClick() { return Step(drUpRight); }
-    TTurnOutcome BtnHClick() { return Step(drLeft); }
-    TTurnOutcome BtnLClick() { return Step(drRight); }
-    TTurnOutcome BtnBClick() { return Step(drDownLeft); }
-    TTurnOutcome BtnJClick() { return Step(drDown); }
-    TTurnOutcome BtnNClick() { return Step(drDownRight); }
     // Teleport to a drawn cell, whatever it holds; refused without teleports.
     TTurnOutcome Teleport();
     // Takes back the last step; returns false (and changes nothing) while
