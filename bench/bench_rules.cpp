@@ -32,7 +32,7 @@ TZorvikGame MidGameOfStage5(zorvik::TRandomSource& dice)
 TDirection SafeDirection(const TZorvikGame& game)
 {
     for (TDirection d : zorvik::ReadingOrder)
-        if (TZorvikGame::CanGo(game.PlayerNum(), d) && game.Touch(TZorvikGame::NeighbourNum(game.PlayerNum(), d)) == 0)
+        if (zorvik::CanGo(game.PlayerNum(), d) && game.Touch(zorvik::NeighbourNum(game.PlayerNum(), d)) == 0)
             return d;
     return zorvik::drNone;
 }

@@ -19,8 +19,6 @@ int32_t WrapMul(int32_t a, int32_t b)
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
-int32_t Sign(int32_t v) { return (v > 0) - (v < 0); }
-
 } // namespace
 
 TZorvikGame::TZorvikGame(TRandomSource& rng, int32_t gameType, int32_t pRobot)
@@ -212,53 +210,6 @@ TTurnOutcome TZorvikGame::ComputeBoard()
 
     if (CanMove(FPlayerNum) != 0) return TTurnOutcome::PlayOn;
     return FTeleports <= 0 ? TTurnOutcome::GameOver : TTurnOutcome::Stuck;
-}
-
-// ---- Geometry --------------------------------------------------------------
-
-bool TZorvikGame::CanGo(int32_t n, TDirection d)
-{
-    switch (d) {
-    case drUpLeft: return CanGoUpLeft(n);
-    case drUp: return CanGoUp(n);
-    case drUpRight: return CanGoUpRight(n);
-    case drRight: return CanGoRight(n);
-    case drDownRight: return CanGoDownRight(n);
-    case drDown: return CanGoDown(n);
-    case drDownLeft: return CanGoDownLeft(n);
-    case drLeft: return CanGoLeft(n);
-    case drNone: break;
-    }
-    return false;
-}
-
-int32_t TZorvikGame::NeighbourNum(int32_t n, TDirection d)
-{
-    switch (d) {
-    case drUpLeft: return UpLeftNum(n);
-    case drUp: return UpNum(n);
-    case drUpRight: return UpRightNum(n);
-    case drRight: return RightNum(n);
-    case drDownRight: return DownRightNum(n);
-    case drDown: return DownNum(n);
-    case drDownLeft: return DownLeftNum(n);
-    case drLeft: return LeftNum(n);
-    case drNone: break;
-    }
-    return n;
-}
-
-TDirection TZorvikGame::WhereToGO(int32_t from, int32_t to)
-{
-    // Indexed by sign(dx) + 1, sign(dy) + 1.
-    static constexpr TDirection table[3][3] = {
-        {drUpLeft, drLeft, drDownLeft},
-        {drUp, drNone, drDown},
-        {drUpRight, drRight, drDownRight},
-    };
-    const int32_t sx = Sign(Column(to) - Column(from));
-    const int32_t sy = Sign(Row(to) - Row(from));
-    return table[sx + 1][sy + 1];
 }
 
 // ---- Safety ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "boardgeometry.h"
 #include "random.h"
 
 namespace zorvik {
@@ -15,24 +16,6 @@ enum TCellState : uint8_t {
     stProbot = 8,   // the ally robot
     stYou = 9,      // the player
 };
-
-// Directions, clockwise from the upper left.
-enum TDirection : int32_t {
-    drNone = 0,
-    drUpLeft = 1,
-    drUp = 2,
-    drUpRight = 3,
-    drRight = 4,
-    drDownRight = 5,
-    drDown = 6,
-    drDownLeft = 7,
-    drLeft = 8,
-};
-
-// The eight directions in reading order (upper left … lower right): the
-// order in which every rule that looks around a cell visits its neighbours.
-inline constexpr std::array<TDirection, 8> ReadingOrder = {
-    drUpLeft, drUp, drUpRight, drLeft, drRight, drDownLeft, drDown, drDownRight};
 
 // How a robots' turn ended, for the window to tell the player.
 enum class TTurnOutcome {
@@ -60,8 +43,6 @@ public:
 class TZorvikGame {
 public:
     static constexpr int32_t CellSize = 9;      // pixels per cell side
-    static constexpr int32_t BoardSize = 49;    // cells per board side
-    static constexpr int32_t CellCount = BoardSize * BoardSize;
     static constexpr int32_t HistoryDepth = 32; // entries 0 … 31 per cell
     static constexpr int32_t MaxUndo = 30;
 
@@ -110,32 +91,6 @@ public:
     void OnMovingSet();
     // The robots' turn, including a cleared stage and the stuck test.
     TTurnOutcome ComputeBoard();
-
-    // ---- Geometry (cell numbers on the board, 1 … 2401) --------------------
-    static int32_t Column(int32_t n) { return (n - 1) % BoardSize; }
-    static int32_t Row(int32_t n) { return (n - 1) / BoardSize; }
-    static bool CanGoUp(int32_t n) { return n >= BoardSize + 1; }
-    static bool CanGoDown(int32_t n) { return n <= CellCount - BoardSize; }
-    static bool CanGoLeft(int32_t n) { return n % BoardSize != 1; }
-    static bool CanGoRight(int32_t n) { return n % BoardSize != 0; }
-    static bool CanGoUpLeft(int32_t n) { return CanGoUp(n) && CanGoLeft(n); }
-    static bool CanGoUpRight(int32_t n) { return CanGoUp(n) && CanGoRight(n); }
-    static bool CanGoDownLeft(int32_t n) { return CanGoDown(n) && CanGoLeft(n); }
-    static bool CanGoDownRight(int32_t n) { return CanGoDown(n) && CanGoRight(n); }
-    // Neighbour numbers test no edge: across an edge they name a wrong cell.
-    static int32_t UpLeftNum(int32_t n) { return n - BoardSize - 1; }
-    static int32_t UpNum(int32_t n) { return n - BoardSize; }
-    static int32_t UpRightNum(int32_t n) { return n - BoardSize + 1; }
-    static int32_t LeftNum(int32_t n) { return n - 1; }
-    static int32_t RightNum(int32_t n) { return n + 1; }
-    static int32_t DownLeftNum(int32_t n) { return n + BoardSize - 1; }
-    static int32_t DownNum(int32_t n) { return n + BoardSize; }
-    static int32_t DownRightNum(int32_t n) { return n + BoardSize + 1; }
-    // The edge test and the neighbour of direction `d` (drNone: false / n).
-    static bool CanGo(int32_t n, TDirection d);
-    static int32_t NeighbourNum(int32_t n, TDirection d);
-    // The direction from cell `from` toward cell `to`, by columns and rows.
-    static TDirection WhereToGO(int32_t from, int32_t to);
 
     // ---- Safety -------------------------------------------------------------
     // 1 when cell n is not empty; otherwise the number of robots beside it.

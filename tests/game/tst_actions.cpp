@@ -16,7 +16,7 @@ namespace {
 QByteArray History(const TZorvikGame& game)
 {
     QByteArray all;
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n)
+    for (int n = 1; n <= zorvik::CellCount; ++n)
         for (int k = 0; k < TZorvikGame::HistoryDepth; ++k) all += char(game.Entry(n, k));
     return all;
 }
@@ -103,8 +103,8 @@ void TestActions::stepPushesTheHistory()
     if (!stepped) QSKIP("the drawn position had no safe step");
     QCOMPARE(game.UndoCount(), 1);
     QVERIFY(game.UndoGate());
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) {
-        const int r = TZorvikGame::Row(n), c = TZorvikGame::Column(n);
+    for (int n = 1; n <= zorvik::CellCount; ++n) {
+        const int r = zorvik::Row(n), c = zorvik::Column(n);
         QCOMPARE(QChar(game.Entry(n, 1) == zorvik::stYou ? 'Y' : board[r][c]), board[r][c]);
     }
     QCOMPARE(game.Entry(from, 1), uint8_t(zorvik::stYou));
@@ -127,11 +127,11 @@ void TestActions::undoReachesBackThirtyStepsAndNoFurther()
 
     // The oldest entry is kept twice by an undo, not lost.
     QByteArray oldest;
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) oldest += char(game.Entry(n, 31));
+    for (int n = 1; n <= zorvik::CellCount; ++n) oldest += char(game.Entry(n, 31));
     QVERIFY(oldest.contains(char(zorvik::stYou)));
     QVERIFY(game.Undo());
     QCOMPARE(picture::Whole(game), after[29]);
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) {
+    for (int n = 1; n <= zorvik::CellCount; ++n) {
         QCOMPARE(char(game.Entry(n, 30)), oldest[n - 1]);
         QCOMPARE(char(game.Entry(n, 31)), oldest[n - 1]);
     }

@@ -58,7 +58,7 @@ void TestLifecycle::newGame()
     QVERIFY(game.Robots() <= 16);
     QCOMPARE(game.StartRobots(), game.Robots());
     int robots = 0;
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) {
+    for (int n = 1; n <= zorvik::CellCount; ++n) {
         robots += game.Cell(n) == zorvik::stRobot;
         for (int k = 1; k < TZorvikGame::HistoryDepth; ++k) QCOMPARE(game.Entry(n, k), uint8_t(zorvik::stEmpty));
     }
@@ -93,14 +93,14 @@ void TestLifecycle::setUp()
     for (int c : cells) dice.ScriptCell(c);
     TZorvikGame game(dice, 2, pRobot);
 
-    QCOMPARE(dice.Bounds, std::vector<int32_t>(cells.size(), TZorvikGame::CellCount));
+    QCOMPARE(dice.Bounds, std::vector<int32_t>(cells.size(), zorvik::CellCount));
     QCOMPARE(game.Robots(), robots);
     QCOMPARE(game.StartRobots(), robots);
     QCOMPARE(game.PlayerNum(), cells.last());
     QCOMPARE(game.Cell(cells.last()), uint8_t(zorvik::stYou));
     QCOMPARE(game.PRobotNum(), pRobot > 0 ? cells.first() : 0);
     int allies = 0;
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) allies += game.Cell(n) == zorvik::stProbot;
+    for (int n = 1; n <= zorvik::CellCount; ++n) allies += game.Cell(n) == zorvik::stProbot;
     QCOMPARE(allies, allyShows ? 1 : 0);
     if (allyShows) QCOMPARE(game.Cell(allyShows), uint8_t(zorvik::stProbot));
 }
@@ -170,7 +170,7 @@ void TestLifecycle::teleportOntoTheLastRobotClearsTheStage()
     QVERIFY(game.UndoGate());
     QCOMPARE(game.Robots(), 1);
     int robot = 0;
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n)
+    for (int n = 1; n <= zorvik::CellCount; ++n)
         if (game.Cell(n) == zorvik::stRobot) robot = n;
     dice.Clear();
     dice.ScriptCell(robot);

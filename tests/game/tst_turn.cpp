@@ -190,8 +190,8 @@ void TestTurn::noAllyMeansNoDraw()
     QCOMPARE(game.PRobotNum(), 0);
     dice.Clear();
     while (game.Step(zorvik::drUp) == TTurnOutcome::Refused && game.Teleport() == TTurnOutcome::Refused) {}
-    QVERIFY(std::all_of(dice.Bounds.begin(), dice.Bounds.end(), [](int32_t b) { return b == TZorvikGame::CellCount; }));
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) QVERIFY(game.Cell(n) != zorvik::stProbot);
+    QVERIFY(std::all_of(dice.Bounds.begin(), dice.Bounds.end(), [](int32_t b) { return b == zorvik::CellCount; }));
+    for (int n = 1; n <= zorvik::CellCount; ++n) QVERIFY(game.Cell(n) != zorvik::stProbot);
     QCOMPARE(game.PRobotNum(), 0);
 }
 

@@ -163,7 +163,7 @@ void TestInput::keysRunTheirActions()
 
     switch (effect) {
     case TEffect::Step:
-        QCOMPARE(game.PlayerNum(), TZorvikGame::NeighbourNum(AfterStep, direction));
+        QCOMPARE(game.PlayerNum(), zorvik::NeighbourNum(AfterStep, direction));
         QCOMPARE(game.UndoCount(), 2);
         break;
     case TEffect::Teleport:
@@ -241,7 +241,7 @@ void TestInput::buttonsRunTheirActions()
 
     switch (effect) {
     case TEffect::Step:
-        QCOMPARE(game.PlayerNum(), TZorvikGame::NeighbourNum(AfterStep, direction));
+        QCOMPARE(game.PlayerNum(), zorvik::NeighbourNum(AfterStep, direction));
         break;
     case TEffect::Teleport:
         QCOMPARE(game.PlayerNum(), Landing);
