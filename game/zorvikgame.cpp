@@ -46,15 +46,14 @@ void TZorvikGame::NewGame()
 
 void TZorvikGame::InitBoard()
 {
-    for (TPlane& plane : Planes) plane.fill(stEmpty);
-    Head = 0;
+    FHistory.Clear();
 }
 
 void TZorvikGame::SetBoard(int32_t robots)
 {
     // Every placement overwrites its cell: robots may land on each other or
     // on the ally, and the player, placed last, on anything.
-    TPlane& board = Plane(0);
+    TPlane& board = FHistory.Current();
     if (FPRobot > 0) {
         FPRobotNum = Rng.Draw(CellCount) + 1;
         board[FPRobotNum] = stProbot;
@@ -74,7 +73,7 @@ void TZorvikGame::SetUpStage()
 
 void TZorvikGame::CountRobot()
 {
-    const TPlane& board = Plane(0);
+    const TPlane& board = FHistory.Current();
     FRobots = static_cast<int32_t>(std::count(board.begin() + 1, board.end(), uint8_t(stRobot)));
 }
 
@@ -104,7 +103,7 @@ TTurnOutcome TZorvikGame::Step(TDirection d)
     if (Touch(target) != 0) return TTurnOutcome::Refused;
 
     RotateLog();
-    Plane(0)[FPlayerNum] = stEmpty;
+    FHistory.Current()[FPlayerNum] = stEmpty;
     FPlayerNum = target;
     OnMovingSet();
     return ComputeBoard();
@@ -112,7 +111,7 @@ TTurnOutcome TZorvikGame::Step(TDirection d)
 
 void TZorvikGame::OnMovingSet()
 {
-    Plane(0)[FPlayerNum] = stYou;
+    FHistory.Current()[FPlayerNum] = stYou;
     // The counters are shown once the robots' turn that follows is over.
     FUndoCount = std::min(FUndoCount + 1, MaxUndo);
 }
@@ -122,10 +121,10 @@ TTurnOutcome TZorvikGame::Teleport()
     if (FTeleports <= 0) return TTurnOutcome::Refused;
 
     RotateLog();
-    Plane(0)[FPlayerNum] = stEmpty;
+    FHistory.Current()[FPlayerNum] = stEmpty;
     // The landing cell is not checked: whatever stood there gives way.
     FPlayerNum = Rng.Draw(CellCount) + 1;
-    Plane(0)[FPlayerNum] = stYou;
+    FHistory.Current()[FPlayerNum] = stYou;
     --FTeleports;
     const TTurnOutcome outcome = ComputeBoard();
     FUndoCount = 0;
@@ -137,12 +136,10 @@ bool TZorvikGame::Undo()
 {
     if (!UndoGate()) return false;
 
-    // Entry k takes entry k + 1; the plane that falls off the top becomes
-    // entry 31 again, as a copy of entry 30, so the oldest state stays twice.
-    Head = (Head + 1) % HistoryDepth;
-    Plane(HistoryDepth - 1) = Plane(HistoryDepth - 2);
+    // Entry k takes entry k + 1; the oldest state stays, in entries 30 and 31.
+    FHistory.Pop();
 
-    const TPlane& board = Plane(0);
+    const TPlane& board = FHistory.Current();
     if (const void* you = std::memchr(board.data() + 1, stYou, CellCount))
         FPlayerNum = static_cast<int32_t>(static_cast<const uint8_t*>(you) - board.data());
     if (const void* ally = std::memchr(board.data() + 1, stProbot, CellCount))
@@ -157,18 +154,10 @@ bool TZorvikGame::Undo()
     return true;
 }
 
-void TZorvikGame::RotateLog()
-{
-    // The oldest plane is dropped and reused as the new entry 0, which starts
-    // as a copy of the current board.
-    Head = (Head + HistoryDepth - 1) % HistoryDepth;
-    Plane(0) = Plane(1);
-}
-
 TTurnOutcome TZorvikGame::ComputeBoard()
 {
-    const TPlane& before = Plane(1);
-    TPlane& board = Plane(0);
+    const TPlane& before = FHistory.Plane(1);
+    TPlane& board = FHistory.Current();
 
     Tally.fill(0);
 
@@ -216,7 +205,7 @@ TTurnOutcome TZorvikGame::ComputeBoard()
 
 int32_t TZorvikGame::Touch(int32_t n) const
 {
-    const TPlane& board = Plane(0);
+    const TPlane& board = FHistory.Current();
     if (board[n] != stEmpty) return 1;
     int32_t robots = 0;
     for (TDirection d : ReadingOrder) {
@@ -238,14 +227,14 @@ int32_t TZorvikGame::CanMove(int32_t n) const
 
 void TZorvikGame::SetCell(int32_t n, uint8_t state)
 {
-    Plane(0)[n] = state;
+    FHistory.Current()[n] = state;
     if (state == stYou) FPlayerNum = n;
     if (state == stProbot) FPRobotNum = n;
 }
 
 void TZorvikGame::BeginStageHere(int32_t scoreBase)
 {
-    for (int32_t k = 1; k < HistoryDepth; ++k) Plane(k).fill(stEmpty);
+    FHistory.ClearPast();
     CountRobot();
     FStartRobots = FRobots;
     FScoreBase = scoreBase;

@@ -4,18 +4,10 @@
 #include <cstdint>
 
 #include "boardgeometry.h"
+#include "boardhistory.h"
 #include "random.h"
 
 namespace zorvik {
-
-// What a cell holds. One byte each; no other value ever reaches the board.
-enum TCellState : uint8_t {
-    stEmpty = 0,
-    stRobot = 1,
-    stJunkHeap = 2,
-    stProbot = 8,   // the ally robot
-    stYou = 9,      // the player
-};
 
 // How a robots' turn ended, for the window to tell the player.
 enum class TTurnOutcome {
@@ -43,7 +35,6 @@ public:
 class TZorvikGame {
 public:
     static constexpr int32_t CellSize = 9;      // pixels per cell side
-    static constexpr int32_t HistoryDepth = 32; // entries 0 … 31 per cell
     static constexpr int32_t MaxUndo = 30;
 
     // Sets up the first game at once, with the game type and ally setting
@@ -86,7 +77,7 @@ public:
 
     // ---- Parts of the actions, public so that tests can drive them ---------
     // Pushes every cell's history one entry deeper; entry 0 stays.
-    void RotateLog();
+    void RotateLog() { FHistory.Push(); }
     // Finishes a step once PlayerNum names the target cell.
     void OnMovingSet();
     // The robots' turn, including a cleared stage and the stuck test.
@@ -100,9 +91,9 @@ public:
 
     // ---- State --------------------------------------------------------------
     // Current state of cell n (entry 0).
-    uint8_t Cell(int32_t n) const { return Plane(0)[n]; }
+    uint8_t Cell(int32_t n) const { return FHistory.Entry(n, 0); }
     // Entry k (0 … 31) of cell n's history: its state k actions ago.
-    uint8_t Entry(int32_t n, int32_t k) const { return Plane(k)[n]; }
+    uint8_t Entry(int32_t n, int32_t k) const { return FHistory.Entry(n, k); }
     int32_t PlayerNum() const { return FPlayerNum; }
     int32_t PRobotNum() const { return FPRobotNum; }
     int32_t StageRobots() const { return FStageRobots; }
@@ -131,10 +122,8 @@ public:
     void BeginStageHere(int32_t scoreBase = 0);
 
 private:
-    using TPlane = std::array<uint8_t, CellCount + 1>;  // index 0 unused
+    using TPlane = TBoardHistory::TPlane;
 
-    TPlane& Plane(int32_t k) { return Planes[(Head + k) % HistoryDepth]; }
-    const TPlane& Plane(int32_t k) const { return Planes[(Head + k) % HistoryDepth]; }
     // A fresh board for the current number of robot placements, drawn and
     // counted: the set-up that starts every game and every stage.
     void SetUpStage();
@@ -144,10 +133,7 @@ private:
     TRandomSource& Rng;
     TGameObserver* Observer = nullptr;
 
-    // History entry k of every cell lives in Planes[(Head + k) mod 32], so
-    // pushing or popping the history moves one plane, not the whole board.
-    std::array<TPlane, HistoryDepth> Planes{};
-    int32_t Head = 0;
+    TBoardHistory FHistory;
     std::array<int32_t, CellCount + 1> Tally{};
 
     int32_t FPlayerNum = 0;

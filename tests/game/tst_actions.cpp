@@ -17,7 +17,7 @@ QByteArray History(const TZorvikGame& game)
 {
     QByteArray all;
     for (int n = 1; n <= zorvik::CellCount; ++n)
-        for (int k = 0; k < TZorvikGame::HistoryDepth; ++k) all += char(game.Entry(n, k));
+        for (int k = 0; k < zorvik::HistoryDepth; ++k) all += char(game.Entry(n, k));
     return all;
 }
 

@@ -60,7 +60,7 @@ void TestLifecycle::newGame()
     int robots = 0;
     for (int n = 1; n <= zorvik::CellCount; ++n) {
         robots += game.Cell(n) == zorvik::stRobot;
-        for (int k = 1; k < TZorvikGame::HistoryDepth; ++k) QCOMPARE(game.Entry(n, k), uint8_t(zorvik::stEmpty));
+        for (int k = 1; k < zorvik::HistoryDepth; ++k) QCOMPARE(game.Entry(n, k), uint8_t(zorvik::stEmpty));
     }
     QCOMPARE(game.Robots(), robots);
 }
