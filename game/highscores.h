@@ -42,7 +42,7 @@ public:
     // table; then nothing changes.
     int32_t Insert(int32_t gameType, int32_t score, std::string name = {});
 
-    std::array<THighScoreTable, 2> Tables;
+    std::array<THighScoreTable, 2> FTables;
 };
 
 } // namespace zorvik

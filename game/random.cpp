@@ -11,14 +11,14 @@ TClockRandom::TClockRandom()
 }
 
 TClockRandom::TClockRandom(uint64_t seed)
-    : Engine(seed)
+    : FEngine(seed)
 {
 }
 
 int32_t TClockRandom::Draw(int32_t n)
 {
     std::uniform_int_distribution<int32_t> dist(0, n - 1);
-    return dist(Engine);
+    return dist(FEngine);
 }
 
 } // namespace zorvik

@@ -22,7 +22,7 @@ public:
     int32_t Draw(int32_t n) override;
 
 private:
-    std::mt19937_64 Engine;
+    std::mt19937_64 FEngine;
 };
 
 } // namespace zorvik

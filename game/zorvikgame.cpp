@@ -22,7 +22,7 @@ int32_t WrapMul(int32_t a, int32_t b)
 } // namespace
 
 TZorvikGame::TZorvikGame(TRandomSource& rng, int32_t gameType, int32_t pRobot)
-    : Rng(rng)
+    : FRng(rng)
     , FPRobot(pRobot)
     , FGameType(gameType)
 {
@@ -55,11 +55,11 @@ void TZorvikGame::SetBoard(int32_t robots)
     // on the ally, and the player, placed last, on anything.
     TPlane& board = FHistory.Current();
     if (FPRobot > 0) {
-        FPRobotNum = Rng.Draw(CellCount) + 1;
+        FPRobotNum = FRng.Draw(CellCount) + 1;
         board[FPRobotNum] = stProbot;
     }
-    for (int32_t i = 0; i < robots; ++i) board[Rng.Draw(CellCount) + 1] = stRobot;
-    FPlayerNum = Rng.Draw(CellCount) + 1;
+    for (int32_t i = 0; i < robots; ++i) board[FRng.Draw(CellCount) + 1] = stRobot;
+    FPlayerNum = FRng.Draw(CellCount) + 1;
     board[FPlayerNum] = stYou;
 }
 
@@ -123,7 +123,7 @@ TTurnOutcome TZorvikGame::Teleport()
     RotateLog();
     FHistory.Current()[FPlayerNum] = stEmpty;
     // The landing cell is not checked: whatever stood there gives way.
-    FPlayerNum = Rng.Draw(CellCount) + 1;
+    FPlayerNum = FRng.Draw(CellCount) + 1;
     FHistory.Current()[FPlayerNum] = stYou;
     --FTeleports;
     const TTurnOutcome outcome = ComputeBoard();
@@ -159,7 +159,7 @@ TTurnOutcome TZorvikGame::ComputeBoard()
     const TPlane& before = FHistory.Plane(1);
     TPlane& board = FHistory.Current();
 
-    Tally.fill(0);
+    FTally.fill(0);
 
     // In game type 2 the robots chase the cell the player has just left.
     int32_t target = FPlayerNum;
@@ -174,22 +174,22 @@ TTurnOutcome TZorvikGame::ComputeBoard()
     const uint8_t* const end = board.data() + CellCount + 1;
     for (const uint8_t* p = first; (p = static_cast<const uint8_t*>(std::memchr(p, stRobot, end - p))); ++p) {
         const auto n = static_cast<int32_t>(p - board.data());
-        ++Tally[NeighbourNum(n, WhereToGO(n, target))];
+        ++FTally[NeighbourNum(n, WhereToGO(n, target))];
     }
     for (int32_t n = 1; n <= CellCount; ++n) {
-        if (Tally[n] >= 2 || board[n] == stJunkHeap) Tally[n] = stJunkHeap;
+        if (FTally[n] >= 2 || board[n] == stJunkHeap) FTally[n] = stJunkHeap;
     }
 
     if (FPRobot > 0 && FPRobotNum >= 1 && FPRobotNum <= CellCount) {
         const int32_t toward = WhereToGO(FPRobotNum, FPlayerNum);
-        const int32_t wobble = Rng.Draw(3);
+        const int32_t wobble = FRng.Draw(3);
         const auto d = static_cast<TDirection>((toward + wobble + 6) % 8 + 1);
         if (CanGo(FPRobotNum, d)) FPRobotNum = NeighbourNum(FPRobotNum, d);
-        Tally[FPRobotNum] = stProbot;
+        FTally[FPRobotNum] = stProbot;
     }
-    Tally[FPlayerNum] = stYou;
+    FTally[FPlayerNum] = stYou;
 
-    for (int32_t n = 1; n <= CellCount; ++n) board[n] = static_cast<uint8_t>(Tally[n]);
+    for (int32_t n = 1; n <= CellCount; ++n) board[n] = static_cast<uint8_t>(FTally[n]);
 
     CountRobot();
     if (FRobots == 0) NextStage();

@@ -41,7 +41,7 @@ public:
     // read from the settings. `rng` must outlive the game.
     TZorvikGame(TRandomSource& rng, int32_t gameType, int32_t pRobot);
 
-    void SetObserver(TGameObserver* observer) { Observer = observer; }
+    void SetObserver(TGameObserver* observer) { FObserver = observer; }
 
     // ---- Settings ---------------------------------------------------------
     int32_t GameType() const { return FGameType; }
@@ -127,14 +127,14 @@ private:
     // A fresh board for the current number of robot placements, drawn and
     // counted: the set-up that starts every game and every stage.
     void SetUpStage();
-    void NotifyBoard() { if (Observer) Observer->BoardChanged(); }
-    void NotifyCounters() { if (Observer) Observer->CountersChanged(); }
+    void NotifyBoard() { if (FObserver) FObserver->BoardChanged(); }
+    void NotifyCounters() { if (FObserver) FObserver->CountersChanged(); }
 
-    TRandomSource& Rng;
-    TGameObserver* Observer = nullptr;
+    TRandomSource& FRng;
+    TGameObserver* FObserver = nullptr;
 
     TBoardHistory FHistory;
-    std::array<int32_t, CellCount + 1> Tally{};
+    std::array<int32_t, CellCount + 1> FTally{};
 
     int32_t FPlayerNum = 0;
     int32_t FStageRobots = 16;

@@ -216,7 +216,7 @@ int main(int argc, char** argv)
             // A game that is over starts afresh, and so does one now and then
             // in play. Emptied tables let the end of every new game with a
             // score ask for a name.
-            for (zorvik::THighScoreTable& table : window.HighScores().Tables)
+            for (zorvik::THighScoreTable& table : window.HighScores().FTables)
                 table = {};
             QTest::mouseClick(newGame, Qt::LeftButton);
             ++newGames;
