@@ -22,8 +22,8 @@ void Crowd(TZorvikGame& game)
 {
     constexpr uint8_t kinds[] = {zorvik::stRobot, zorvik::stJunkHeap, zorvik::stProbot, zorvik::stEmpty};
     for (int32_t n = 1; n <= zorvik::CellCount; ++n)
-        game.SetCell(n, kinds[n % 4]);
-    game.SetCell(1201, zorvik::stYou);
+        game.Arrange().SetCell(n, kinds[n % 4]);
+    game.Arrange().SetCell(1201, zorvik::stYou);
 }
 
 QImage Picture(const char* name)
@@ -79,10 +79,10 @@ static void BM_KeyToPaint(benchmark::State& state)
     }
     TZorvikGame& game = window.Game();
     for (int32_t n = 1; n <= zorvik::CellCount; ++n)
-        game.SetCell(n, zorvik::Row(n) < 20 && n % 3 == 0 ? zorvik::stJunkHeap : zorvik::stEmpty);
-    game.SetCell(zorvik::CellCount, zorvik::stRobot);
-    game.SetCell(1500, zorvik::stYou);
-    game.BeginStageHere();
+        game.Arrange().SetCell(n, zorvik::Row(n) < 20 && n % 3 == 0 ? zorvik::stJunkHeap : zorvik::stEmpty);
+    game.Arrange().SetCell(zorvik::CellCount, zorvik::stRobot);
+    game.Arrange().SetCell(1500, zorvik::stYou);
+    game.Arrange().BeginStageHere();
 
     TPaintWatch watch;
     window.findChild<zorvik::TBoardView*>()->installEventFilter(&watch);

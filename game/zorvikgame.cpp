@@ -225,23 +225,24 @@ int32_t TZorvikGame::CanMove(int32_t n) const
 
 // ---- Arranging a position by hand -------------------------------------------
 
-void TZorvikGame::SetCell(int32_t n, uint8_t state)
+void TZorvikGame::TArranger::SetCell(int32_t n, uint8_t state)
 {
-    FHistory.Current()[n] = state;
-    if (state == stYou) FPlayerNum = n;
-    if (state == stProbot) FPRobotNum = n;
+    FGame.FHistory.Current()[n] = state;
+    if (state == stYou) FGame.FPlayerNum = n;
+    if (state == stProbot) FGame.FPRobotNum = n;
 }
 
-void TZorvikGame::BeginStageHere(int32_t scoreBase)
+void TZorvikGame::TArranger::BeginStageHere(int32_t scoreBase)
 {
-    FHistory.ClearPast();
-    CountRobot();
-    FStartRobots = FRobots;
-    FScoreBase = scoreBase;
-    DispScore();
-    FUndoCount = 0;
-    NotifyBoard();
-    NotifyCounters();
+    TZorvikGame& game = FGame;
+    game.FHistory.ClearPast();
+    game.CountRobot();
+    game.FStartRobots = game.FRobots;
+    game.FScoreBase = scoreBase;
+    game.DispScore();
+    game.FUndoCount = 0;
+    game.NotifyBoard();
+    game.NotifyCounters();
 }
 
 } // namespace zorvik

@@ -53,17 +53,6 @@ public:
     // A new game: stage 1, 16 robot placements, teleports 20 in game type 2
     // and 30 otherwise, score 0, undo gate closed.
     void NewGame();
-    // Every cell, all 32 history entries, becomes stEmpty.
-    void InitBoard();
-    // Places the ally (when PRobot > 0), `robots` robots and the player, each
-    // on a drawn cell and over whatever that cell held, in that order.
-    void SetBoard(int32_t robots);
-    // Robot counter := number of cells whose entry 0 is stRobot.
-    void CountRobot();
-    // Score counter := (StartRobots − robot counter) × 100 + ScoreBase.
-    void DispScore();
-    // The next stage: counters carried, eight more robots, a fresh board.
-    void NextStage();
 
     // ---- Player actions (each returns how the robots' turn ended) ----------
     // One step in direction `d` (1 … 8); refused off the board or when the
@@ -74,14 +63,6 @@ public:
     // Takes back the last step; returns false (and changes nothing) while
     // the undo gate is closed. Costs 5 points; no robots' turn follows.
     bool Undo();
-
-    // ---- Parts of the actions, public so that tests can drive them ---------
-    // Pushes every cell's history one entry deeper; entry 0 stays.
-    void RotateLog() { FHistory.Push(); }
-    // Finishes a step once PlayerNum names the target cell.
-    void OnMovingSet();
-    // The robots' turn, including a cleared stage and the stuck test.
-    TTurnOutcome ComputeBoard();
 
     // ---- Safety -------------------------------------------------------------
     // 1 when cell n is not empty; otherwise the number of robots beside it.
@@ -109,20 +90,31 @@ public:
     int32_t Score() const { return FScore; }
     int32_t Robots() const { return FRobots; }
 
-    // ---- Arranging a position by hand (tests, benchmarks) ---------------
-    // Writes entry 0 of cell n. Writing stYou also moves PlayerNum there and
-    // writing stProbot moves PRobotNum there; the old cells are not cleared.
-    void SetCell(int32_t n, uint8_t state);
-    void SetPRobotNum(int32_t n) { FPRobotNum = n; }
-    void SetStage(int32_t stage) { FStage = stage; }
-    void SetTeleports(int32_t teleports) { FTeleports = teleports; }
-    // Makes the arranged board the start of a stage: robots counted,
-    // StartRobots := that count, ScoreBase and the score := `scoreBase`,
-    // history cleared below entry 0, undo gate closed.
-    void BeginStageHere(int32_t scoreBase = 0);
+    // ---- Arranging a position by hand (tests, benchmarks) -------------------
+    class TArranger;
+    TArranger Arrange();
 
 private:
     using TPlane = TBoardHistory::TPlane;
+
+    // ---- Parts of the lifecycle and of the actions --------------------------
+    // Every cell, all 32 history entries, becomes stEmpty.
+    void InitBoard();
+    // Places the ally (when PRobot > 0), `robots` robots and the player, each
+    // on a drawn cell and over whatever that cell held, in that order.
+    void SetBoard(int32_t robots);
+    // Robot counter := number of cells whose entry 0 is stRobot.
+    void CountRobot();
+    // Score counter := (StartRobots − robot counter) × 100 + ScoreBase.
+    void DispScore();
+    // The next stage: counters carried, eight more robots, a fresh board.
+    void NextStage();
+    // Pushes every cell's history one entry deeper; entry 0 stays.
+    void RotateLog() { FHistory.Push(); }
+    // Finishes a step once PlayerNum names the target cell.
+    void OnMovingSet();
+    // The robots' turn, including a cleared stage and the stuck test.
+    TTurnOutcome ComputeBoard();
 
     // A fresh board for the current number of robot placements, drawn and
     // counted: the set-up that starts every game and every stage.
@@ -150,5 +142,36 @@ private:
     int32_t FScore = 0;
     int32_t FRobots = 0;
 };
+
+// Arranging a position by hand, for tests and benchmarks: cells, counters
+// and a stage start written directly, and the parts of a turn driven one by
+// one. The game itself never needs any of this.
+class TZorvikGame::TArranger {
+public:
+    explicit TArranger(TZorvikGame& game) : FGame(game) {}
+
+    // Every cell, all 32 history entries, becomes stEmpty.
+    void InitBoard() { FGame.InitBoard(); }
+    // Writes entry 0 of cell n. Writing stYou also moves PlayerNum there and
+    // writing stProbot moves PRobotNum there; the old cells are not cleared.
+    void SetCell(int32_t n, uint8_t state);
+    void SetPRobotNum(int32_t n) { FGame.FPRobotNum = n; }
+    void SetStage(int32_t stage) { FGame.FStage = stage; }
+    void SetTeleports(int32_t teleports) { FGame.FTeleports = teleports; }
+    // Makes the arranged board the start of a stage: robots counted,
+    // StartRobots := that count, ScoreBase and the score := `scoreBase`,
+    // history cleared below entry 0, undo gate closed.
+    void BeginStageHere(int32_t scoreBase = 0);
+
+    // The parts of a turn, one at a time.
+    void RotateLog() { FGame.RotateLog(); }
+    TTurnOutcome ComputeBoard() { return FGame.ComputeBoard(); }
+    void NextStage() { FGame.NextStage(); }
+
+private:
+    TZorvikGame& FGame;
+};
+
+inline TZorvikGame::TArranger TZorvikGame::Arrange() { return TArranger(*this); }
 
 } // namespace zorvik

@@ -33,13 +33,13 @@ QChar CharOf(uint8_t state)
 
 void Lay(TZorvikGame& game, int32_t origin, const QStringList& rows)
 {
-    game.InitBoard();
+    game.Arrange().InitBoard();
     const int32_t c0 = zorvik::Column(origin);
     const int32_t r0 = zorvik::Row(origin);
     for (int32_t r = 0; r < rows.size(); ++r) {
         for (int32_t c = 0; c < rows[r].size(); ++c) {
             const uint8_t state = StateOf(rows[r][c]);
-            if (state != zorvik::stEmpty) game.SetCell(Cell(c0 + c, r0 + r), state);
+            if (state != zorvik::stEmpty) game.Arrange().SetCell(Cell(c0 + c, r0 + r), state);
         }
     }
 }

@@ -75,8 +75,8 @@ void TestActions::refusedStepChangesNothing()
 
     TZorvikGame game(Dice, 1, 0);
     picture::Lay(game, origin, board);
-    game.SetCell(2401, zorvik::stRobot);
-    game.BeginStageHere();
+    game.Arrange().SetCell(2401, zorvik::stRobot);
+    game.Arrange().BeginStageHere();
     const QByteArray before = History(game);
     const int player = game.PlayerNum();
     Dice.Clear();
@@ -116,7 +116,7 @@ void TestActions::undoReachesBackThirtyStepsAndNoFurther()
 {
     TZorvikGame game(Dice, 1, 0);
     picture::Lay(game, Cell(0, 24), {"R....Y"});
-    game.BeginStageHere();
+    game.Arrange().BeginStageHere();
 
     QList<QStringList> after;  // the board after each step
     for (int i = 0; i < 31; ++i) {
@@ -151,8 +151,8 @@ void TestActions::undoBringsDestroyedRobotsBack()
 {
     TZorvikGame game(Dice, 1, 0);
     picture::Lay(game, Cell(20, 20), {".....", ".R.R.", ".....", ".....", ".Y..."});
-    game.SetCell(2401, zorvik::stRobot);
-    game.BeginStageHere(1000);
+    game.Arrange().SetCell(2401, zorvik::stRobot);
+    game.Arrange().BeginStageHere(1000);
     const QStringList before = picture::Whole(game);
 
     QCOMPARE(game.Step(zorvik::drRight), TTurnOutcome::PlayOn);  // the two meet above the player
@@ -170,7 +170,7 @@ void TestActions::undoBeforeAnyRobotIsDestroyedGoesNegative()
 {
     TZorvikGame game(Dice, 2, 0);
     picture::Lay(game, Cell(0, 10), {"R......Y"});
-    game.BeginStageHere();
+    game.Arrange().BeginStageHere();
     game.Step(zorvik::drRight);
     game.Step(zorvik::drRight);
     QVERIFY(game.Undo());
@@ -185,7 +185,7 @@ void TestActions::undoStopsAtTheLandingCellOfATeleport()
 {
     TZorvikGame game(Dice, 1, 0);
     picture::Lay(game, Cell(0, 10), {"R......Y"});
-    game.BeginStageHere();
+    game.Arrange().BeginStageHere();
     game.Step(zorvik::drRight);
     Dice.Clear();
     const int landing = Cell(30, 30);
@@ -220,7 +220,7 @@ void TestActions::teleportNeedsATeleportLeft()
     QFETCH(bool, accepted);
 
     TZorvikGame game(Dice, 2, 1);
-    game.SetTeleports(teleports);
+    game.Arrange().SetTeleports(teleports);
     const QByteArray before = History(game);
     QCOMPARE(game.Teleport() != TTurnOutcome::Refused, accepted);
     QCOMPARE(game.Teleports(), accepted ? teleports - 1 : teleports);
@@ -231,7 +231,7 @@ void TestActions::undoRestoresTheAlly()
 {
     TZorvikGame game(Dice, 1, 1);
     picture::Lay(game, Cell(10, 10), {"A.....", "......", "......", "...Y..", "......", "......", "......", "......", "R....."});
-    game.BeginStageHere();
+    game.Arrange().BeginStageHere();
     Dice.Clear();
     Dice.Script({1});  // the ally heads straight for the player
     game.Step(zorvik::drRight);
@@ -251,8 +251,8 @@ void TestActions::undoKeepsTheAllyCellWhenItsMarkIsCovered()
 {
     TZorvikGame game(Dice, 1, 1);
     picture::Lay(game, Cell(10, 10), {"Y.....", "......", "......", "......", "R....."});
-    game.SetPRobotNum(Cell(12, 10));
-    game.BeginStageHere();
+    game.Arrange().SetPRobotNum(Cell(12, 10));
+    game.Arrange().BeginStageHere();
     Dice.Clear();
     Dice.Script({1, 1});
     game.Step(zorvik::drRight);
@@ -268,8 +268,8 @@ void TestActions::gameOverCanBeUndone()
 {
     TZorvikGame game(Dice, 1, 0);
     picture::Lay(game, Cell(18, 20), {"..###", "R.Y.#", "..###"});
-    game.SetTeleports(0);
-    game.BeginStageHere();
+    game.Arrange().SetTeleports(0);
+    game.Arrange().BeginStageHere();
     QCOMPARE(game.Step(zorvik::drRight), TTurnOutcome::GameOver);
     QVERIFY(game.UndoGate());
     QVERIFY(game.Undo());

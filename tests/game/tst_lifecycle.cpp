@@ -125,10 +125,10 @@ void TestLifecycle::teleportBonus()
 
     TScriptedRandom dice;
     TZorvikGame game(dice, gameType, 1);
-    game.SetStage(stage - 1);
-    game.SetTeleports(4);
+    game.Arrange().SetStage(stage - 1);
+    game.Arrange().SetTeleports(4);
     const int placements = game.StageRobots();
-    game.NextStage();
+    game.Arrange().NextStage();
     QCOMPARE(game.Stage(), stage);
     QCOMPARE(game.Teleports(), 4 + bonus);
     QCOMPARE(game.StageRobots(), placements + 8);
@@ -144,13 +144,13 @@ void TestLifecycle::clearedStageCarriesItsFullScore()
     QStringList rows;
     for (int r = 0; r <= 14; ++r) rows << (r % 2 == 0 ? "R.R" : "...");
     picture::Lay(game, Cell(23, 0), rows);
-    game.SetCell(Cell(24, 24), zorvik::stYou);
-    game.BeginStageHere(-10);
+    game.Arrange().SetCell(Cell(24, 24), zorvik::stYou);
+    game.Arrange().BeginStageHere(-10);
     QCOMPARE(game.Robots(), 16);
     QCOMPARE(game.Score(), -10);
 
-    game.RotateLog();
-    game.ComputeBoard();
+    game.Arrange().RotateLog();
+    game.Arrange().ComputeBoard();
 
     QCOMPARE(game.Stage(), 2);
     QCOMPARE(game.ScoreBase(), 1590);
@@ -165,7 +165,7 @@ void TestLifecycle::teleportOntoTheLastRobotClearsTheStage()
     TScriptedRandom dice;
     TZorvikGame game(dice, 2, 0);
     picture::Lay(game, Cell(0, 0), {"Y...", "....", "...R"});
-    game.BeginStageHere(300);
+    game.Arrange().BeginStageHere(300);
     game.Step(zorvik::drRight);
     QVERIFY(game.UndoGate());
     QCOMPARE(game.Robots(), 1);

@@ -111,8 +111,8 @@ void TestBoardDrawing::spriteInEachCorner()
 
     TWindowFixture f;
     picture::Lay(f.Window.Game(), 1, {});
-    f.Window.Game().SetCell(cell, state);
-    f.Window.Game().BeginStageHere();
+    f.Window.Game().Arrange().SetCell(cell, state);
+    f.Window.Game().Arrange().BeginStageHere();
     const QImage shot = Shot(f.Window);
 
     QCOMPARE(Difference(shot, at, picture), QString());

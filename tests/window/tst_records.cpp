@@ -36,8 +36,8 @@ namespace {
 void ArrangeLastStep(TTestZorvik& window, int32_t score)
 {
     windowtesting::Arrange(window, Cell(18, 20), {"..###", "R.Y.#", "..###"});
-    window.Game().SetTeleports(0);
-    window.Game().BeginStageHere(score);
+    window.Game().Arrange().SetTeleports(0);
+    window.Game().Arrange().BeginStageHere(score);
 }
 
 // A store whose saves always fail, as on a full disk.
@@ -274,7 +274,7 @@ void TestRecords::optionsChooseTheGameType()
     settings.PRobot = 0;
     TSettingsInMemory store(settings);
     TTestZorvik window(Dice, store);
-    window.Game().SetStage(7);
+    window.Game().Arrange().SetStage(7);
     window.OptionsAnswer = {confirmed, chosen};
 
     window.BtnOptionClick();
