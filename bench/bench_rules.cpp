@@ -20,7 +20,7 @@ TZorvikGame MidGameOfStage5(zorvik::TRandomSource& dice)
 {
     for (;;) {
         TZorvikGame game(dice, 2, 1);
-        for (int i = 0; i < 4; ++i) game.NextStage();
+        for (int i = 0; i < 4; ++i) game.Arrange().NextStage();
         int steps = 0;
         for (int tries = 0; tries < 64 && steps < 6; ++tries) {
             if (game.Step(TDirection(1 + tries % 8)) != TTurnOutcome::Refused) ++steps;
@@ -32,7 +32,7 @@ TZorvikGame MidGameOfStage5(zorvik::TRandomSource& dice)
 TDirection SafeDirection(const TZorvikGame& game)
 {
     for (TDirection d : zorvik::ReadingOrder)
-        if (TZorvikGame::CanGo(game.PlayerNum(), d) && game.Touch(TZorvikGame::NeighbourNum(game.PlayerNum(), d)) == 0)
+        if (zorvik::CanGo(game.PlayerNum(), d) && game.Touch(zorvik::NeighbourNum(game.PlayerNum(), d)) == 0)
             return d;
     return zorvik::drNone;
 }
@@ -74,7 +74,7 @@ void BM_Teleport(benchmark::State& state)
 {
     zorvik::TClockRandom dice(7);
     TZorvikGame base = MidGameOfStage5(dice);
-    base.SetTeleports(1000);
+    base.Arrange().SetTeleports(1000);
     std::optional<TZorvikGame> game;
     for (auto _ : state) {
         game.emplace(base);
@@ -93,7 +93,7 @@ void BM_NewStage(benchmark::State& state)
     for (auto _ : state) {
         game.emplace(base);
         const auto start = Clock::now();
-        game->NextStage();
+        game->Arrange().NextStage();
         state.SetIterationTime(Seconds(start, Clock::now()));
         benchmark::DoNotOptimize(game->Robots());
     }

@@ -22,9 +22,9 @@ namespace {
 void Crowd(TZorvikGame& game)
 {
     constexpr uint8_t kinds[] = {zorvik::stRobot, zorvik::stJunkHeap, zorvik::stProbot, zorvik::stEmpty};
-    for (int32_t n = 1; n <= TZorvikGame::CellCount; ++n)
-        game.SetCell(n, kinds[n % 4]);
-    game.SetCell(1201, zorvik::stYou);
+    for (int32_t n = 1; n <= zorvik::CellCount; ++n)
+        game.Arrange().SetCell(n, kinds[n % 4]);
+    game.Arrange().SetCell(1201, zorvik::stYou);
 }
 
 // Notes each time the board view is painted.
@@ -77,11 +77,11 @@ static void BM_KeyToPaint(benchmark::State& state)
         return;
     }
     TZorvikGame& game = window.Game();
-    for (int32_t n = 1; n <= TZorvikGame::CellCount; ++n)
-        game.SetCell(n, TZorvikGame::Row(n) < 20 && n % 3 == 0 ? zorvik::stJunkHeap : zorvik::stEmpty);
-    game.SetCell(TZorvikGame::CellCount, zorvik::stRobot);
-    game.SetCell(1500, zorvik::stYou);
-    game.BeginStageHere();
+    for (int32_t n = 1; n <= zorvik::CellCount; ++n)
+        game.Arrange().SetCell(n, zorvik::Row(n) < 20 && n % 3 == 0 ? zorvik::stJunkHeap : zorvik::stEmpty);
+    game.Arrange().SetCell(zorvik::CellCount, zorvik::stRobot);
+    game.Arrange().SetCell(1500, zorvik::stYou);
+    game.Arrange().BeginStageHere();
 
     TPaintWatch watch;
     window.findChild<zorvik::TBoardView*>()->installEventFilter(&watch);

@@ -22,12 +22,12 @@ QImage Opaque(const QImage& picture)
 QPoint TBoardSurface::NumToZahyo(int32_t n)
 {
     constexpr int32_t cell = TZorvikGame::CellSize;
-    return {TZorvikGame::Column(n) * cell + 1, TZorvikGame::Row(n) * cell + 1};
+    return {Column(n) * cell + 1, Row(n) * cell + 1};
 }
 
 int32_t TBoardSurface::ZahyoToNum(int32_t x, int32_t y)
 {
-    constexpr int32_t size = TZorvikGame::BoardSize;
+    constexpr int32_t size = BoardSize;
     constexpr int32_t cell = TZorvikGame::CellSize;
     if (x >= size * cell || y >= size * cell)
         return 0;
@@ -70,7 +70,7 @@ void TBoardSurface::DispBoard(const TZorvikGame& game)
         pixels[y * stride + Side - 1] = Black;
     }
 
-    for (int32_t n = 1; n <= TZorvikGame::CellCount; ++n) {
+    for (int32_t n = 1; n <= CellCount; ++n) {
         switch (game.Cell(n)) {
         case stRobot: Blit(pixels, stride, Sprites.RobotBmp, NumToZahyo(n)); break;
         case stJunkHeap: Blit(pixels, stride, Sprites.JunkHeapBmp, NumToZahyo(n)); break;

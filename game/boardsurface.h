@@ -24,7 +24,7 @@ struct TSprites {
 class TBoardSurface {
 public:
     // The white square spans pixels 0 … Side − 1, its outline included.
-    static constexpr int Side = TZorvikGame::BoardSize * TZorvikGame::CellSize + 3;
+    static constexpr int Side = BoardSize * TZorvikGame::CellSize + 3;
 
     // The top-left pixel of cell n's sprite.
     static QPoint NumToZahyo(int32_t n);

@@ -4,14 +4,14 @@ namespace zorvik {
 
 THighScores::THighScores()
 {
-    for (auto& e : Tables[0]) e = {10000, {}};
-    for (auto& e : Tables[1]) e = {20000, {}};
+    for (auto& e : FTables[0]) e = {10000, {}};
+    for (auto& e : FTables[1]) e = {20000, {}};
 }
 
 THighScoreTable* THighScores::TableFor(int32_t gameType)
 {
-    if (gameType == 1) return &Tables[0];
-    if (gameType == 2) return &Tables[1];
+    if (gameType == 1) return &FTables[0];
+    if (gameType == 2) return &FTables[1];
     return nullptr;
 }
 

@@ -24,8 +24,9 @@ struct TNewHighScore {
 using THighScoreTable = std::array<THighScoreEntry, 5>;
 
 // The two high-score tables, one per game type. There is no table for any
-// other game type. A value: the tables are open to read and write.
-struct THighScores {
+// other game type.
+class THighScores {
+public:
     // Fresh tables: five times 10000 for game type 1, 20000 for game type 2,
     // all without a name.
     THighScores();
@@ -41,7 +42,7 @@ struct THighScores {
     // table; then nothing changes.
     int32_t Insert(int32_t gameType, int32_t score, std::string name = {});
 
-    std::array<THighScoreTable, 2> Tables;
+    std::array<THighScoreTable, 2> FTables;
 };
 
 } // namespace zorvik

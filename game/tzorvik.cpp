@@ -23,7 +23,7 @@ namespace {
 const QString StuckText = QStringLiteral(" 動けなくなりました. テレポートしてください.  ");
 const QString GameOverText = QStringLiteral("     ゲームオーバーです.       ");
 
-constexpr int BoardPixels = TZorvikGame::BoardSize * TZorvikGame::CellSize;
+constexpr int BoardPixels = BoardSize * TZorvikGame::CellSize;
 static_assert(BoardPixels <= 600, "the board would not fit on a screen");
 
 // The client area, and the window's outer size as designed: 563 × 474, a
@@ -335,7 +335,7 @@ void TZorvik::FormMouseDown(QPoint at)
     const int32_t cell = TBoardSurface::ZahyoToNum(at.x(), at.y());
     const int32_t player = FGame.PlayerNum();
     for (TDirection d : ReadingOrder) {
-        if (cell == TZorvikGame::NeighbourNum(player, d)) {
+        if (cell == NeighbourNum(player, d)) {
             StepClick(d);
             return;
         }
@@ -352,8 +352,8 @@ void TZorvik::FormMouseMove(QPoint at)
     FHintTicks = 0;
     const int32_t player = FGame.PlayerNum();
     for (TDirection d : ReadingOrder) {
-        if (TZorvikGame::CanGo(player, d) && FGame.Touch(TZorvikGame::NeighbourNum(player, d)) == 0)
-            Board.DrawFrame(TZorvikGame::NeighbourNum(player, d));
+        if (CanGo(player, d) && FGame.Touch(NeighbourNum(player, d)) == 0)
+            Board.DrawFrame(NeighbourNum(player, d));
     }
     ui->BoardView->update(you.x() - 9, you.y() - 9, 29, 29);
 }

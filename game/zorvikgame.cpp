@@ -19,12 +19,10 @@ int32_t WrapMul(int32_t a, int32_t b)
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
-int32_t Sign(int32_t v) { return (v > 0) - (v < 0); }
-
 } // namespace
 
 TZorvikGame::TZorvikGame(TRandomSource& rng, int32_t gameType, int32_t pRobot)
-    : Rng(rng)
+    : FRng(rng)
     , FPRobot(pRobot)
     , FGameType(gameType)
 {
@@ -48,21 +46,20 @@ void TZorvikGame::NewGame()
 
 void TZorvikGame::InitBoard()
 {
-    for (TPlane& plane : Planes) plane.fill(stEmpty);
-    Head = 0;
+    FHistory.Clear();
 }
 
 void TZorvikGame::SetBoard(int32_t robots)
 {
     // Every placement overwrites its cell: robots may land on each other or
     // on the ally, and the player, placed last, on anything.
-    TPlane& board = Plane(0);
+    TPlane& board = FHistory.Current();
     if (FPRobot > 0) {
-        FPRobotNum = Rng.Draw(CellCount) + 1;
+        FPRobotNum = FRng.Draw(CellCount) + 1;
         board[FPRobotNum] = stProbot;
     }
-    for (int32_t i = 0; i < robots; ++i) board[Rng.Draw(CellCount) + 1] = stRobot;
-    FPlayerNum = Rng.Draw(CellCount) + 1;
+    for (int32_t i = 0; i < robots; ++i) board[FRng.Draw(CellCount) + 1] = stRobot;
+    FPlayerNum = FRng.Draw(CellCount) + 1;
     board[FPlayerNum] = stYou;
 }
 
@@ -76,7 +73,7 @@ void TZorvikGame::SetUpStage()
 
 void TZorvikGame::CountRobot()
 {
-    const TPlane& board = Plane(0);
+    const TPlane& board = FHistory.Current();
     FRobots = static_cast<int32_t>(std::count(board.begin() + 1, board.end(), uint8_t(stRobot)));
 }
 
@@ -106,7 +103,7 @@ TTurnOutcome TZorvikGame::Step(TDirection d)
     if (Touch(target) != 0) return TTurnOutcome::Refused;
 
     RotateLog();
-    Plane(0)[FPlayerNum] = stEmpty;
+    FHistory.Current()[FPlayerNum] = stEmpty;
     FPlayerNum = target;
     OnMovingSet();
     return ComputeBoard();
@@ -114,7 +111,7 @@ TTurnOutcome TZorvikGame::Step(TDirection d)
 
 void TZorvikGame::OnMovingSet()
 {
-    Plane(0)[FPlayerNum] = stYou;
+    FHistory.Current()[FPlayerNum] = stYou;
     // The counters are shown once the robots' turn that follows is over.
     FUndoCount = std::min(FUndoCount + 1, MaxUndo);
 }
@@ -124,10 +121,10 @@ TTurnOutcome TZorvikGame::Teleport()
     if (FTeleports <= 0) return TTurnOutcome::Refused;
 
     RotateLog();
-    Plane(0)[FPlayerNum] = stEmpty;
+    FHistory.Current()[FPlayerNum] = stEmpty;
     // The landing cell is not checked: whatever stood there gives way.
-    FPlayerNum = Rng.Draw(CellCount) + 1;
-    Plane(0)[FPlayerNum] = stYou;
+    FPlayerNum = FRng.Draw(CellCount) + 1;
+    FHistory.Current()[FPlayerNum] = stYou;
     --FTeleports;
     const TTurnOutcome outcome = ComputeBoard();
     FUndoCount = 0;
@@ -139,12 +136,10 @@ bool TZorvikGame::Undo()
 {
     if (!UndoGate()) return false;
 
-    // Entry k takes entry k + 1; the plane that falls off the top becomes
-    // entry 31 again, as a copy of entry 30, so the oldest state stays twice.
-    Head = (Head + 1) % HistoryDepth;
-    Plane(HistoryDepth - 1) = Plane(HistoryDepth - 2);
+    // Entry k takes entry k + 1; the oldest state stays, in entries 30 and 31.
+    FHistory.Pop();
 
-    const TPlane& board = Plane(0);
+    const TPlane& board = FHistory.Current();
     if (const void* you = std::memchr(board.data() + 1, stYou, CellCount))
         FPlayerNum = static_cast<int32_t>(static_cast<const uint8_t*>(you) - board.data());
     if (const void* ally = std::memchr(board.data() + 1, stProbot, CellCount))
@@ -159,20 +154,12 @@ bool TZorvikGame::Undo()
     return true;
 }
 
-void TZorvikGame::RotateLog()
-{
-    // The oldest plane is dropped and reused as the new entry 0, which starts
-    // as a copy of the current board.
-    Head = (Head + HistoryDepth - 1) % HistoryDepth;
-    Plane(0) = Plane(1);
-}
-
 TTurnOutcome TZorvikGame::ComputeBoard()
 {
-    const TPlane& before = Plane(1);
-    TPlane& board = Plane(0);
+    const TPlane& before = FHistory.Plane(1);
+    TPlane& board = FHistory.Current();
 
-    Tally.fill(0);
+    FTally.fill(0);
 
     // In game type 2 the robots chase the cell the player has just left.
     int32_t target = FPlayerNum;
@@ -187,22 +174,22 @@ TTurnOutcome TZorvikGame::ComputeBoard()
     const uint8_t* const end = board.data() + CellCount + 1;
     for (const uint8_t* p = first; (p = static_cast<const uint8_t*>(std::memchr(p, stRobot, end - p))); ++p) {
         const auto n = static_cast<int32_t>(p - board.data());
-        ++Tally[NeighbourNum(n, WhereToGO(n, target))];
+        ++FTally[NeighbourNum(n, WhereToGO(n, target))];
     }
     for (int32_t n = 1; n <= CellCount; ++n) {
-        if (Tally[n] >= 2 || board[n] == stJunkHeap) Tally[n] = stJunkHeap;
+        if (FTally[n] >= 2 || board[n] == stJunkHeap) FTally[n] = stJunkHeap;
     }
 
     if (FPRobot > 0 && FPRobotNum >= 1 && FPRobotNum <= CellCount) {
         const int32_t toward = WhereToGO(FPRobotNum, FPlayerNum);
-        const int32_t wobble = Rng.Draw(3);
+        const int32_t wobble = FRng.Draw(3);
         const auto d = static_cast<TDirection>((toward + wobble + 6) % 8 + 1);
         if (CanGo(FPRobotNum, d)) FPRobotNum = NeighbourNum(FPRobotNum, d);
-        Tally[FPRobotNum] = stProbot;
+        FTally[FPRobotNum] = stProbot;
     }
-    Tally[FPlayerNum] = stYou;
+    FTally[FPlayerNum] = stYou;
 
-    for (int32_t n = 1; n <= CellCount; ++n) board[n] = static_cast<uint8_t>(Tally[n]);
+    for (int32_t n = 1; n <= CellCount; ++n) board[n] = static_cast<uint8_t>(FTally[n]);
 
     CountRobot();
     if (FRobots == 0) NextStage();
@@ -214,58 +201,11 @@ TTurnOutcome TZorvikGame::ComputeBoard()
     return FTeleports <= 0 ? TTurnOutcome::GameOver : TTurnOutcome::Stuck;
 }
 
-// ---- Geometry --------------------------------------------------------------
-
-bool TZorvikGame::CanGo(int32_t n, TDirection d)
-{
-    switch (d) {
-    case drUpLeft: return CanGoUpLeft(n);
-    case drUp: return CanGoUp(n);
-    case drUpRight: return CanGoUpRight(n);
-    case drRight: return CanGoRight(n);
-    case drDownRight: return CanGoDownRight(n);
-    case drDown: return CanGoDown(n);
-    case drDownLeft: return CanGoDownLeft(n);
-    case drLeft: return CanGoLeft(n);
-    case drNone: break;
-    }
-    return false;
-}
-
-int32_t TZorvikGame::NeighbourNum(int32_t n, TDirection d)
-{
-    switch (d) {
-    case drUpLeft: return UpLeftNum(n);
-    case drUp: return UpNum(n);
-    case drUpRight: return UpRightNum(n);
-    case drRight: return RightNum(n);
-    case drDownRight: return DownRightNum(n);
-    case drDown: return DownNum(n);
-    case drDownLeft: return DownLeftNum(n);
-    case drLeft: return LeftNum(n);
-    case drNone: break;
-    }
-    return n;
-}
-
-TDirection TZorvikGame::WhereToGO(int32_t from, int32_t to)
-{
-    // Indexed by sign(dx) + 1, sign(dy) + 1.
-    static constexpr TDirection table[3][3] = {
-        {drUpLeft, drLeft, drDownLeft},
-        {drUp, drNone, drDown},
-        {drUpRight, drRight, drDownRight},
-    };
-    const int32_t sx = Sign(Column(to) - Column(from));
-    const int32_t sy = Sign(Row(to) - Row(from));
-    return table[sx + 1][sy + 1];
-}
-
 // ---- Safety ----------------------------------------------------------------
 
 int32_t TZorvikGame::Touch(int32_t n) const
 {
-    const TPlane& board = Plane(0);
+    const TPlane& board = FHistory.Current();
     if (board[n] != stEmpty) return 1;
     int32_t robots = 0;
     for (TDirection d : ReadingOrder) {
@@ -285,23 +225,24 @@ int32_t TZorvikGame::CanMove(int32_t n) const
 
 // ---- Arranging a position by hand -------------------------------------------
 
-void TZorvikGame::SetCell(int32_t n, uint8_t state)
+void TZorvikGame::TArranger::SetCell(int32_t n, uint8_t state)
 {
-    Plane(0)[n] = state;
-    if (state == stYou) FPlayerNum = n;
-    if (state == stProbot) FPRobotNum = n;
+    FGame.FHistory.Current()[n] = state;
+    if (state == stYou) FGame.FPlayerNum = n;
+    if (state == stProbot) FGame.FPRobotNum = n;
 }
 
-void TZorvikGame::BeginStageHere(int32_t scoreBase)
+void TZorvikGame::TArranger::BeginStageHere(int32_t scoreBase)
 {
-    for (int32_t k = 1; k < HistoryDepth; ++k) Plane(k).fill(stEmpty);
-    CountRobot();
-    FStartRobots = FRobots;
-    FScoreBase = scoreBase;
-    DispScore();
-    FUndoCount = 0;
-    NotifyBoard();
-    NotifyCounters();
+    TZorvikGame& game = FGame;
+    game.FHistory.ClearPast();
+    game.CountRobot();
+    game.FStartRobots = game.FRobots;
+    game.FScoreBase = scoreBase;
+    game.DispScore();
+    game.FUndoCount = 0;
+    game.NotifyBoard();
+    game.NotifyCounters();
 }
 
 } // namespace zorvik

@@ -3,36 +3,11 @@
 #include <array>
 #include <cstdint>
 
+#include "boardgeometry.h"
+#include "boardhistory.h"
 #include "random.h"
 
 namespace zorvik {
-
-// What a cell holds. One byte each; no other value ever reaches the board.
-enum TCellState : uint8_t {
-    stEmpty = 0,
-    stRobot = 1,
-    stJunkHeap = 2,
-    stProbot = 8,   // the ally robot
-    stYou = 9,      // the player
-};
-
-// Directions, clockwise from the upper left.
-enum TDirection : int32_t {
-    drNone = 0,
-    drUpLeft = 1,
-    drUp = 2,
-    drUpRight = 3,
-    drRight = 4,
-    drDownRight = 5,
-    drDown = 6,
-    drDownLeft = 7,
-    drLeft = 8,
-};
-
-// The eight directions in reading order (upper left … lower right): the
-// order in which every rule that looks around a cell visits its neighbours.
-inline constexpr std::array<TDirection, 8> ReadingOrder = {
-    drUpLeft, drUp, drUpRight, drLeft, drRight, drDownLeft, drDown, drDownRight};
 
 // How a robots' turn ended, for the window to tell the player.
 enum class TTurnOutcome {
@@ -60,16 +35,13 @@ public:
 class TZorvikGame {
 public:
     static constexpr int32_t CellSize = 9;      // pixels per cell side
-    static constexpr int32_t BoardSize = 49;    // cells per board side
-    static constexpr int32_t CellCount = BoardSize * BoardSize;
-    static constexpr int32_t HistoryDepth = 32; // entries 0 … 31 per cell
     static constexpr int32_t MaxUndo = 30;
 
     // Sets up the first game at once, with the game type and ally setting
     // read from the settings. `rng` must outlive the game.
     TZorvikGame(TRandomSource& rng, int32_t gameType, int32_t pRobot);
 
-    void SetObserver(TGameObserver* observer) { Observer = observer; }
+    void SetObserver(TGameObserver* observer) { FObserver = observer; }
 
     // ---- Settings ---------------------------------------------------------
     int32_t GameType() const { return FGameType; }
@@ -81,69 +53,16 @@ public:
     // A new game: stage 1, 16 robot placements, teleports 20 in game type 2
     // and 30 otherwise, score 0, undo gate closed.
     void NewGame();
-    // Every cell, all 32 history entries, becomes stEmpty.
-    void InitBoard();
-    // Places the ally (when PRobot > 0), `robots` robots and the player, each
-    // on a drawn cell and over whatever that cell held, in that order.
-    void SetBoard(int32_t robots);
-    // Robot counter := number of cells whose entry 0 is stRobot.
-    void CountRobot();
-    // Score counter := (StartRobots − robot counter) × 100 + ScoreBase.
-    void DispScore();
-    // The next stage: counters carried, eight more robots, a fresh board.
-    void NextStage();
 
     // ---- Player actions (each returns how the robots' turn ended) ----------
     // One step in direction `d` (1 … 8); refused off the board or when the
     // target is not empty or has a robot beside it.
     TTurnOutcome Step(TDirection d);
-    TTurnOutcome BtnYClick() { return Step(drUpLeft); }
-    TTurnOutcome BtnKClick() { return Step(drUp); }
-    TTurnOutcome BtnUClick() { return Step(drUpRight); }
-    TTurnOutcome BtnHClick() { return Step(drLeft); }
-    TTurnOutcome BtnLClick() { return Step(drRight); }
-    TTurnOutcome BtnBClick() { return Step(drDownLeft); }
-    TTurnOutcome BtnJClick() { return Step(drDown); }
-    TTurnOutcome BtnNClick() { return Step(drDownRight); }
     // Teleport to a drawn cell, whatever it holds; refused without teleports.
     TTurnOutcome Teleport();
     // Takes back the last step; returns false (and changes nothing) while
     // the undo gate is closed. Costs 5 points; no robots' turn follows.
     bool Undo();
-
-    // ---- Parts of the actions, public so that tests can drive them ---------
-    // Pushes every cell's history one entry deeper; entry 0 stays.
-    void RotateLog();
-    // Finishes a step once PlayerNum names the target cell.
-    void OnMovingSet();
-    // The robots' turn, including a cleared stage and the stuck test.
-    TTurnOutcome ComputeBoard();
-
-    // ---- Geometry (cell numbers on the board, 1 … 2401) --------------------
-    static int32_t Column(int32_t n) { return (n - 1) % BoardSize; }
-    static int32_t Row(int32_t n) { return (n - 1) / BoardSize; }
-    static bool CanGoUp(int32_t n) { return n >= BoardSize + 1; }
-    static bool CanGoDown(int32_t n) { return n <= CellCount - BoardSize; }
-    static bool CanGoLeft(int32_t n) { return n % BoardSize != 1; }
-    static bool CanGoRight(int32_t n) { return n % BoardSize != 0; }
-    static bool CanGoUpLeft(int32_t n) { return CanGoUp(n) && CanGoLeft(n); }
-    static bool CanGoUpRight(int32_t n) { return CanGoUp(n) && CanGoRight(n); }
-    static bool CanGoDownLeft(int32_t n) { return CanGoDown(n) && CanGoLeft(n); }
-    static bool CanGoDownRight(int32_t n) { return CanGoDown(n) && CanGoRight(n); }
-    // Neighbour numbers test no edge: across an edge they name a wrong cell.
-    static int32_t UpLeftNum(int32_t n) { return n - BoardSize - 1; }
-    static int32_t UpNum(int32_t n) { return n - BoardSize; }
-    static int32_t UpRightNum(int32_t n) { return n - BoardSize + 1; }
-    static int32_t LeftNum(int32_t n) { return n - 1; }
-    static int32_t RightNum(int32_t n) { return n + 1; }
-    static int32_t DownLeftNum(int32_t n) { return n + BoardSize - 1; }
-    static int32_t DownNum(int32_t n) { return n + BoardSize; }
-    static int32_t DownRightNum(int32_t n) { return n + BoardSize + 1; }
-    // The edge test and the neighbour of direction `d` (drNone: false / n).
-    static bool CanGo(int32_t n, TDirection d);
-    static int32_t NeighbourNum(int32_t n, TDirection d);
-    // The direction from cell `from` toward cell `to`, by columns and rows.
-    static TDirection WhereToGO(int32_t from, int32_t to);
 
     // ---- Safety -------------------------------------------------------------
     // 1 when cell n is not empty; otherwise the number of robots beside it.
@@ -153,9 +72,9 @@ public:
 
     // ---- State --------------------------------------------------------------
     // Current state of cell n (entry 0).
-    uint8_t Cell(int32_t n) const { return Plane(0)[n]; }
+    uint8_t Cell(int32_t n) const { return FHistory.Entry(n, 0); }
     // Entry k (0 … 31) of cell n's history: its state k actions ago.
-    uint8_t Entry(int32_t n, int32_t k) const { return Plane(k)[n]; }
+    uint8_t Entry(int32_t n, int32_t k) const { return FHistory.Entry(n, k); }
     int32_t PlayerNum() const { return FPlayerNum; }
     int32_t PRobotNum() const { return FPRobotNum; }
     int32_t StageRobots() const { return FStageRobots; }
@@ -171,37 +90,43 @@ public:
     int32_t Score() const { return FScore; }
     int32_t Robots() const { return FRobots; }
 
-    // ---- Arranging a position by hand (tests, benchmarks) ---------------
-    // Writes entry 0 of cell n. Writing stYou also moves PlayerNum there and
-    // writing stProbot moves PRobotNum there; the old cells are not cleared.
-    void SetCell(int32_t n, uint8_t state);
-    void SetPRobotNum(int32_t n) { FPRobotNum = n; }
-    void SetStage(int32_t stage) { FStage = stage; }
-    void SetTeleports(int32_t teleports) { FTeleports = teleports; }
-    // Makes the arranged board the start of a stage: robots counted,
-    // StartRobots := that count, ScoreBase and the score := `scoreBase`,
-    // history cleared below entry 0, undo gate closed.
-    void BeginStageHere(int32_t scoreBase = 0);
+    // ---- Arranging a position by hand (tests, benchmarks) -------------------
+    class TArranger;
+    TArranger Arrange();
 
 private:
-    using TPlane = std::array<uint8_t, CellCount + 1>;  // index 0 unused
+    using TPlane = TBoardHistory::TPlane;
 
-    TPlane& Plane(int32_t k) { return Planes[(Head + k) % HistoryDepth]; }
-    const TPlane& Plane(int32_t k) const { return Planes[(Head + k) % HistoryDepth]; }
+    // ---- Parts of the lifecycle and of the actions --------------------------
+    // Every cell, all 32 history entries, becomes stEmpty.
+    void InitBoard();
+    // Places the ally (when PRobot > 0), `robots` robots and the player, each
+    // on a drawn cell and over whatever that cell held, in that order.
+    void SetBoard(int32_t robots);
+    // Robot counter := number of cells whose entry 0 is stRobot.
+    void CountRobot();
+    // Score counter := (StartRobots − robot counter) × 100 + ScoreBase.
+    void DispScore();
+    // The next stage: counters carried, eight more robots, a fresh board.
+    void NextStage();
+    // Pushes every cell's history one entry deeper; entry 0 stays.
+    void RotateLog() { FHistory.Push(); }
+    // Finishes a step once PlayerNum names the target cell.
+    void OnMovingSet();
+    // The robots' turn, including a cleared stage and the stuck test.
+    TTurnOutcome ComputeBoard();
+
     // A fresh board for the current number of robot placements, drawn and
     // counted: the set-up that starts every game and every stage.
     void SetUpStage();
-    void NotifyBoard() { if (Observer) Observer->BoardChanged(); }
-    void NotifyCounters() { if (Observer) Observer->CountersChanged(); }
+    void NotifyBoard() { if (FObserver) FObserver->BoardChanged(); }
+    void NotifyCounters() { if (FObserver) FObserver->CountersChanged(); }
 
-    TRandomSource& Rng;
-    TGameObserver* Observer = nullptr;
+    TRandomSource& FRng;
+    TGameObserver* FObserver = nullptr;
 
-    // History entry k of every cell lives in Planes[(Head + k) mod 32], so
-    // pushing or popping the history moves one plane, not the whole board.
-    std::array<TPlane, HistoryDepth> Planes{};
-    int32_t Head = 0;
-    std::array<int32_t, CellCount + 1> Tally{};
+    TBoardHistory FHistory;
+    std::array<int32_t, CellCount + 1> FTally{};
 
     int32_t FPlayerNum = 0;
     int32_t FStageRobots = 16;
@@ -217,5 +142,36 @@ private:
     int32_t FScore = 0;
     int32_t FRobots = 0;
 };
+
+// Arranging a position by hand, for tests and benchmarks: cells, counters
+// and a stage start written directly, and the parts of a turn driven one by
+// one. The game itself never needs any of this.
+class TZorvikGame::TArranger {
+public:
+    explicit TArranger(TZorvikGame& game) : FGame(game) {}
+
+    // Every cell, all 32 history entries, becomes stEmpty.
+    void InitBoard() { FGame.InitBoard(); }
+    // Writes entry 0 of cell n. Writing stYou also moves PlayerNum there and
+    // writing stProbot moves PRobotNum there; the old cells are not cleared.
+    void SetCell(int32_t n, uint8_t state);
+    void SetPRobotNum(int32_t n) { FGame.FPRobotNum = n; }
+    void SetStage(int32_t stage) { FGame.FStage = stage; }
+    void SetTeleports(int32_t teleports) { FGame.FTeleports = teleports; }
+    // Makes the arranged board the start of a stage: robots counted,
+    // StartRobots := that count, ScoreBase and the score := `scoreBase`,
+    // history cleared below entry 0, undo gate closed.
+    void BeginStageHere(int32_t scoreBase = 0);
+
+    // The parts of a turn, one at a time.
+    void RotateLog() { FGame.RotateLog(); }
+    TTurnOutcome ComputeBoard() { return FGame.ComputeBoard(); }
+    void NextStage() { FGame.NextStage(); }
+
+private:
+    TZorvikGame& FGame;
+};
+
+inline TZorvikGame::TArranger TZorvikGame::Arrange() { return TArranger(*this); }
 
 } // namespace zorvik

@@ -77,7 +77,7 @@ TFileResult Failure(std::string message)
 TSettings ReadSettings(const TIniFile& ini)
 {
     TSettings settings = ReadStored(ini);
-    for (THighScoreTable& table : settings.HighScores.Tables)
+    for (THighScoreTable& table : settings.HighScores.FTables)
         for (THighScoreEntry& entry : table) entry.Name = SjisToUtf8(entry.Name);
     return settings;
 }

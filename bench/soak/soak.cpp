@@ -150,11 +150,11 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     StandardHandler(type, context, message);
 }
 
-using TBoardCopy = std::array<uint8_t, TZorvikGame::CellCount + 1>;
+using TBoardCopy = std::array<uint8_t, zorvik::CellCount + 1>;
 
 void CopyBoard(const TZorvikGame& game, TBoardCopy& copy)
 {
-    for (int32_t n = 1; n <= TZorvikGame::CellCount; ++n)
+    for (int32_t n = 1; n <= zorvik::CellCount; ++n)
         copy[n] = game.Cell(n);
 }
 
@@ -216,7 +216,7 @@ int main(int argc, char** argv)
             // A game that is over starts afresh, and so does one now and then
             // in play. Emptied tables let the end of every new game with a
             // score ask for a name.
-            for (zorvik::THighScoreTable& table : window.HighScores().Tables)
+            for (zorvik::THighScoreTable& table : window.HighScores().FTables)
                 table = {};
             QTest::mouseClick(newGame, Qt::LeftButton);
             ++newGames;
@@ -228,8 +228,8 @@ int main(int argc, char** argv)
             // the cells a step may go to, and any button presses there.
             const auto d = zorvik::ReadingOrder[player() % 8];
             const int32_t you = game.PlayerNum();
-            if (TZorvikGame::CanGo(you, d)) {
-                const QPoint at = zorvik::TBoardSurface::NumToZahyo(TZorvikGame::NeighbourNum(you, d)) + QPoint(4, 4);
+            if (zorvik::CanGo(you, d)) {
+                const QPoint at = zorvik::TBoardSurface::NumToZahyo(zorvik::NeighbourNum(you, d)) + QPoint(4, 4);
                 const Qt::MouseButton button = pick < 80 ? Qt::LeftButton : Qt::RightButton;
                 QTest::mouseMove(native, at);
                 QTest::mouseClick(native, button, {}, at);

@@ -36,8 +36,8 @@ private slots:
 void TestHighScoreInsert::freshTables()
 {
     const THighScores scores;
-    QCOMPARE(Describe(scores.Tables[0]), Describe(Fresh1));
-    QCOMPARE(Describe(scores.Tables[1]), Describe(Fresh2));
+    QCOMPARE(Describe(scores.FTables[0]), Describe(Fresh1));
+    QCOMPARE(Describe(scores.FTables[1]), Describe(Fresh2));
 }
 
 void TestHighScoreInsert::insert_data()
@@ -88,12 +88,12 @@ void TestHighScoreInsert::insert()
     QFETCH(THighScoreTable, table2After);
 
     THighScores scores;
-    scores.Tables[0] = table1;
-    scores.Tables[1] = table2;
+    scores.FTables[0] = table1;
+    scores.FTables[1] = table2;
 
     QCOMPARE(scores.Insert(gameType, score), rank);
-    QCOMPARE(Describe(scores.Tables[0]), Describe(table1After));
-    QCOMPARE(Describe(scores.Tables[1]), Describe(table2After));
+    QCOMPARE(Describe(scores.FTables[0]), Describe(table1After));
+    QCOMPARE(Describe(scores.FTables[1]), Describe(table2After));
 }
 
 QTEST_APPLESS_MAIN(TestHighScoreInsert)

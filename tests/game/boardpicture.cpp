@@ -33,13 +33,13 @@ QChar CharOf(uint8_t state)
 
 void Lay(TZorvikGame& game, int32_t origin, const QStringList& rows)
 {
-    game.InitBoard();
-    const int32_t c0 = TZorvikGame::Column(origin);
-    const int32_t r0 = TZorvikGame::Row(origin);
+    game.Arrange().InitBoard();
+    const int32_t c0 = zorvik::Column(origin);
+    const int32_t r0 = zorvik::Row(origin);
     for (int32_t r = 0; r < rows.size(); ++r) {
         for (int32_t c = 0; c < rows[r].size(); ++c) {
             const uint8_t state = StateOf(rows[r][c]);
-            if (state != zorvik::stEmpty) game.SetCell(Cell(c0 + c, r0 + r), state);
+            if (state != zorvik::stEmpty) game.Arrange().SetCell(Cell(c0 + c, r0 + r), state);
         }
     }
 }
@@ -47,8 +47,8 @@ void Lay(TZorvikGame& game, int32_t origin, const QStringList& rows)
 QStringList Read(const TZorvikGame& game, int32_t origin, int32_t width, int32_t height)
 {
     QStringList rows;
-    const int32_t c0 = TZorvikGame::Column(origin);
-    const int32_t r0 = TZorvikGame::Row(origin);
+    const int32_t c0 = zorvik::Column(origin);
+    const int32_t r0 = zorvik::Row(origin);
     for (int32_t r = 0; r < height; ++r) {
         QString row;
         for (int32_t c = 0; c < width; ++c) row += CharOf(game.Cell(Cell(c0 + c, r0 + r)));
@@ -59,7 +59,7 @@ QStringList Read(const TZorvikGame& game, int32_t origin, int32_t width, int32_t
 
 QStringList Whole(const TZorvikGame& game)
 {
-    return Read(game, 1, TZorvikGame::BoardSize, TZorvikGame::BoardSize);
+    return Read(game, 1, zorvik::BoardSize, zorvik::BoardSize);
 }
 
 } // namespace picture

@@ -16,8 +16,8 @@ namespace {
 QByteArray History(const TZorvikGame& game)
 {
     QByteArray all;
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n)
-        for (int k = 0; k < TZorvikGame::HistoryDepth; ++k) all += char(game.Entry(n, k));
+    for (int n = 1; n <= zorvik::CellCount; ++n)
+        for (int k = 0; k < zorvik::HistoryDepth; ++k) all += char(game.Entry(n, k));
     return all;
 }
 
@@ -75,8 +75,8 @@ void TestActions::refusedStepChangesNothing()
 
     TZorvikGame game(Dice, 1, 0);
     picture::Lay(game, origin, board);
-    game.SetCell(2401, zorvik::stRobot);
-    game.BeginStageHere();
+    game.Arrange().SetCell(2401, zorvik::stRobot);
+    game.Arrange().BeginStageHere();
     const QByteArray before = History(game);
     const int player = game.PlayerNum();
     Dice.Clear();
@@ -103,8 +103,8 @@ void TestActions::stepPushesTheHistory()
     if (!stepped) QSKIP("the drawn position had no safe step");
     QCOMPARE(game.UndoCount(), 1);
     QVERIFY(game.UndoGate());
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) {
-        const int r = TZorvikGame::Row(n), c = TZorvikGame::Column(n);
+    for (int n = 1; n <= zorvik::CellCount; ++n) {
+        const int r = zorvik::Row(n), c = zorvik::Column(n);
         QCOMPARE(QChar(game.Entry(n, 1) == zorvik::stYou ? 'Y' : board[r][c]), board[r][c]);
     }
     QCOMPARE(game.Entry(from, 1), uint8_t(zorvik::stYou));
@@ -116,7 +116,7 @@ void TestActions::undoReachesBackThirtyStepsAndNoFurther()
 {
     TZorvikGame game(Dice, 1, 0);
     picture::Lay(game, Cell(0, 24), {"R....Y"});
-    game.BeginStageHere();
+    game.Arrange().BeginStageHere();
 
     QList<QStringList> after;  // the board after each step
     for (int i = 0; i < 31; ++i) {
@@ -127,11 +127,11 @@ void TestActions::undoReachesBackThirtyStepsAndNoFurther()
 
     // The oldest entry is kept twice by an undo, not lost.
     QByteArray oldest;
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) oldest += char(game.Entry(n, 31));
+    for (int n = 1; n <= zorvik::CellCount; ++n) oldest += char(game.Entry(n, 31));
     QVERIFY(oldest.contains(char(zorvik::stYou)));
     QVERIFY(game.Undo());
     QCOMPARE(picture::Whole(game), after[29]);
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) {
+    for (int n = 1; n <= zorvik::CellCount; ++n) {
         QCOMPARE(char(game.Entry(n, 30)), oldest[n - 1]);
         QCOMPARE(char(game.Entry(n, 31)), oldest[n - 1]);
     }
@@ -151,8 +151,8 @@ void TestActions::undoBringsDestroyedRobotsBack()
 {
     TZorvikGame game(Dice, 1, 0);
     picture::Lay(game, Cell(20, 20), {".....", ".R.R.", ".....", ".....", ".Y..."});
-    game.SetCell(2401, zorvik::stRobot);
-    game.BeginStageHere(1000);
+    game.Arrange().SetCell(2401, zorvik::stRobot);
+    game.Arrange().BeginStageHere(1000);
     const QStringList before = picture::Whole(game);
 
     QCOMPARE(game.Step(zorvik::drRight), TTurnOutcome::PlayOn);  // the two meet above the player
@@ -170,7 +170,7 @@ void TestActions::undoBeforeAnyRobotIsDestroyedGoesNegative()
 {
     TZorvikGame game(Dice, 2, 0);
     picture::Lay(game, Cell(0, 10), {"R......Y"});
-    game.BeginStageHere();
+    game.Arrange().BeginStageHere();
     game.Step(zorvik::drRight);
     game.Step(zorvik::drRight);
     QVERIFY(game.Undo());
@@ -185,7 +185,7 @@ void TestActions::undoStopsAtTheLandingCellOfATeleport()
 {
     TZorvikGame game(Dice, 1, 0);
     picture::Lay(game, Cell(0, 10), {"R......Y"});
-    game.BeginStageHere();
+    game.Arrange().BeginStageHere();
     game.Step(zorvik::drRight);
     Dice.Clear();
     const int landing = Cell(30, 30);
@@ -220,7 +220,7 @@ void TestActions::teleportNeedsATeleportLeft()
     QFETCH(bool, accepted);
 
     TZorvikGame game(Dice, 2, 1);
-    game.SetTeleports(teleports);
+    game.Arrange().SetTeleports(teleports);
     const QByteArray before = History(game);
     QCOMPARE(game.Teleport() != TTurnOutcome::Refused, accepted);
     QCOMPARE(game.Teleports(), accepted ? teleports - 1 : teleports);
@@ -231,7 +231,7 @@ void TestActions::undoRestoresTheAlly()
 {
     TZorvikGame game(Dice, 1, 1);
     picture::Lay(game, Cell(10, 10), {"A.....", "......", "......", "...Y..", "......", "......", "......", "......", "R....."});
-    game.BeginStageHere();
+    game.Arrange().BeginStageHere();
     Dice.Clear();
     Dice.Script({1});  // the ally heads straight for the player
     game.Step(zorvik::drRight);
@@ -251,8 +251,8 @@ void TestActions::undoKeepsTheAllyCellWhenItsMarkIsCovered()
 {
     TZorvikGame game(Dice, 1, 1);
     picture::Lay(game, Cell(10, 10), {"Y.....", "......", "......", "......", "R....."});
-    game.SetPRobotNum(Cell(12, 10));
-    game.BeginStageHere();
+    game.Arrange().SetPRobotNum(Cell(12, 10));
+    game.Arrange().BeginStageHere();
     Dice.Clear();
     Dice.Script({1, 1});
     game.Step(zorvik::drRight);
@@ -268,8 +268,8 @@ void TestActions::gameOverCanBeUndone()
 {
     TZorvikGame game(Dice, 1, 0);
     picture::Lay(game, Cell(18, 20), {"..###", "R.Y.#", "..###"});
-    game.SetTeleports(0);
-    game.BeginStageHere();
+    game.Arrange().SetTeleports(0);
+    game.Arrange().BeginStageHere();
     QCOMPARE(game.Step(zorvik::drRight), TTurnOutcome::GameOver);
     QVERIFY(game.UndoGate());
     QVERIFY(game.Undo());

@@ -1,9 +1,14 @@
 #include <QTest>
 
-#include "zorvikgame.h"
+#include "boardgeometry.h"
 
+using zorvik::CanGo;
+using zorvik::CellCount;
+using zorvik::Column;
+using zorvik::NeighbourNum;
+using zorvik::Row;
 using zorvik::TDirection;
-using G = zorvik::TZorvikGame;
+using zorvik::WhereToGO;
 
 Q_DECLARE_METATYPE(TDirection)
 
@@ -36,6 +41,7 @@ void TestGeometry::edges_data()
     QTest::newRow("inner 1201") << 1201 << "xxx xx xxx";
     QTest::newRow("first column 50") << 50 << ".xx .x .xx";
     QTest::newRow("last column 98") << 98 << "xx. x. xx.";
+    QTest::newRow("last column, second-to-last row 2352") << 2352 << "xx. x. xx.";
     QTest::newRow("top row 25") << 25 << "... xx xxx";
     QTest::newRow("bottom row 2377") << 2377 << "xxx xx ...";
 }
@@ -47,13 +53,8 @@ void TestGeometry::edges()
     // "ul u ur" "l r" "dl d dr": the middle group has no centre character.
     const QString flags = QString(around).remove(' ');
     QCOMPARE(flags.size(), 8);
-    const bool got[8] = {G::CanGoUpLeft(cell), G::CanGoUp(cell), G::CanGoUpRight(cell),
-                         G::CanGoLeft(cell),   G::CanGoRight(cell),
-                         G::CanGoDownLeft(cell), G::CanGoDown(cell), G::CanGoDownRight(cell)};
-    for (int i = 0; i < 8; ++i) {
-        QCOMPARE(got[i], flags[i] == 'x');
-        QCOMPARE(G::CanGo(cell, zorvik::ReadingOrder[i]), got[i]);
-    }
+    for (int i = 0; i < 8; ++i) QCOMPARE(CanGo(cell, zorvik::ReadingOrder[i]), flags[i] == 'x');
+    QCOMPARE(CanGo(cell, zorvik::drNone), false);
 }
 
 void TestGeometry::neighbourNumbers_data()
@@ -75,6 +76,7 @@ void TestGeometry::neighbourNumbers_data()
     QTest::newRow("right of 49 wraps to 50") << 49 << zorvik::drRight << 50;
     QTest::newRow("up of 1 is off the board") << 1 << zorvik::drUp << -48;
     QTest::newRow("down of 2401 is off the board") << 2401 << zorvik::drDown << 2450;
+    QTest::newRow("no direction stays on 1201") << 1201 << zorvik::drNone << 1201;
 }
 
 void TestGeometry::neighbourNumbers()
@@ -82,7 +84,7 @@ void TestGeometry::neighbourNumbers()
     QFETCH(int, cell);
     QFETCH(TDirection, direction);
     QFETCH(int, expected);
-    QCOMPARE(G::NeighbourNum(cell, direction), expected);
+    QCOMPARE(NeighbourNum(cell, direction), expected);
 }
 
 void TestGeometry::whereToGo_data()
@@ -109,20 +111,20 @@ void TestGeometry::whereToGo()
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(TDirection, expected);
-    QCOMPARE(G::WhereToGO(from, to), expected);
+    QCOMPARE(WhereToGO(from, to), expected);
 }
 
 void TestGeometry::everyStepTowardATargetStaysOnTheBoard()
 {
-    for (int a = 1; a <= G::CellCount; ++a) {
-        for (int b = 1; b <= G::CellCount; ++b) {
+    for (int a = 1; a <= CellCount; ++a) {
+        for (int b = 1; b <= CellCount; ++b) {
             if (a == b) continue;
-            const TDirection d = G::WhereToGO(a, b);
-            const int m = G::NeighbourNum(a, d);
-            const int before = std::max(std::abs(G::Column(b) - G::Column(a)), std::abs(G::Row(b) - G::Row(a)));
-            const int after = std::max(std::abs(G::Column(b) - G::Column(m)), std::abs(G::Row(b) - G::Row(m)));
-            if (!G::CanGo(a, d) || m < 1 || m > G::CellCount
-                || std::abs(G::Column(m) - G::Column(a)) > 1 || after != before - 1)
+            const TDirection d = WhereToGO(a, b);
+            const int m = NeighbourNum(a, d);
+            const int before = std::max(std::abs(Column(b) - Column(a)), std::abs(Row(b) - Row(a)));
+            const int after = std::max(std::abs(Column(b) - Column(m)), std::abs(Row(b) - Row(m)));
+            if (!CanGo(a, d) || m < 1 || m > CellCount
+                || std::abs(Column(m) - Column(a)) > 1 || after != before - 1)
                 QFAIL(qPrintable(QStringLiteral("step from %1 toward %2 goes wrong").arg(a).arg(b)));
         }
     }

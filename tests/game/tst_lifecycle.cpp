@@ -58,9 +58,9 @@ void TestLifecycle::newGame()
     QVERIFY(game.Robots() <= 16);
     QCOMPARE(game.StartRobots(), game.Robots());
     int robots = 0;
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) {
+    for (int n = 1; n <= zorvik::CellCount; ++n) {
         robots += game.Cell(n) == zorvik::stRobot;
-        for (int k = 1; k < TZorvikGame::HistoryDepth; ++k) QCOMPARE(game.Entry(n, k), uint8_t(zorvik::stEmpty));
+        for (int k = 1; k < zorvik::HistoryDepth; ++k) QCOMPARE(game.Entry(n, k), uint8_t(zorvik::stEmpty));
     }
     QCOMPARE(game.Robots(), robots);
 }
@@ -93,14 +93,14 @@ void TestLifecycle::setUp()
     for (int c : cells) dice.ScriptCell(c);
     TZorvikGame game(dice, 2, pRobot);
 
-    QCOMPARE(dice.Bounds, std::vector<int32_t>(cells.size(), TZorvikGame::CellCount));
+    QCOMPARE(dice.Bounds, std::vector<int32_t>(cells.size(), zorvik::CellCount));
     QCOMPARE(game.Robots(), robots);
     QCOMPARE(game.StartRobots(), robots);
     QCOMPARE(game.PlayerNum(), cells.last());
     QCOMPARE(game.Cell(cells.last()), uint8_t(zorvik::stYou));
     QCOMPARE(game.PRobotNum(), pRobot > 0 ? cells.first() : 0);
     int allies = 0;
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) allies += game.Cell(n) == zorvik::stProbot;
+    for (int n = 1; n <= zorvik::CellCount; ++n) allies += game.Cell(n) == zorvik::stProbot;
     QCOMPARE(allies, allyShows ? 1 : 0);
     if (allyShows) QCOMPARE(game.Cell(allyShows), uint8_t(zorvik::stProbot));
 }
@@ -125,10 +125,10 @@ void TestLifecycle::teleportBonus()
 
     TScriptedRandom dice;
     TZorvikGame game(dice, gameType, 1);
-    game.SetStage(stage - 1);
-    game.SetTeleports(4);
+    game.Arrange().SetStage(stage - 1);
+    game.Arrange().SetTeleports(4);
     const int placements = game.StageRobots();
-    game.NextStage();
+    game.Arrange().NextStage();
     QCOMPARE(game.Stage(), stage);
     QCOMPARE(game.Teleports(), 4 + bonus);
     QCOMPARE(game.StageRobots(), placements + 8);
@@ -144,13 +144,13 @@ void TestLifecycle::clearedStageCarriesItsFullScore()
     QStringList rows;
     for (int r = 0; r <= 14; ++r) rows << (r % 2 == 0 ? "R.R" : "...");
     picture::Lay(game, Cell(23, 0), rows);
-    game.SetCell(Cell(24, 24), zorvik::stYou);
-    game.BeginStageHere(-10);
+    game.Arrange().SetCell(Cell(24, 24), zorvik::stYou);
+    game.Arrange().BeginStageHere(-10);
     QCOMPARE(game.Robots(), 16);
     QCOMPARE(game.Score(), -10);
 
-    game.RotateLog();
-    game.ComputeBoard();
+    game.Arrange().RotateLog();
+    game.Arrange().ComputeBoard();
 
     QCOMPARE(game.Stage(), 2);
     QCOMPARE(game.ScoreBase(), 1590);
@@ -165,12 +165,12 @@ void TestLifecycle::teleportOntoTheLastRobotClearsTheStage()
     TScriptedRandom dice;
     TZorvikGame game(dice, 2, 0);
     picture::Lay(game, Cell(0, 0), {"Y...", "....", "...R"});
-    game.BeginStageHere(300);
+    game.Arrange().BeginStageHere(300);
     game.Step(zorvik::drRight);
     QVERIFY(game.UndoGate());
     QCOMPARE(game.Robots(), 1);
     int robot = 0;
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n)
+    for (int n = 1; n <= zorvik::CellCount; ++n)
         if (game.Cell(n) == zorvik::stRobot) robot = n;
     dice.Clear();
     dice.ScriptCell(robot);

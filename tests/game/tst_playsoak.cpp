@@ -12,8 +12,8 @@ namespace {
 
 QByteArray Board(const TZorvikGame& game)
 {
-    QByteArray cells(TZorvikGame::CellCount, '\0');
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) cells[n - 1] = char(game.Cell(n));
+    QByteArray cells(zorvik::CellCount, '\0');
+    for (int n = 1; n <= zorvik::CellCount; ++n) cells[n - 1] = char(game.Cell(n));
     return cells;
 }
 
@@ -43,7 +43,7 @@ private:
 void TestPlaySoak::CheckInvariants(const TZorvikGame& game)
 {
     int players = 0, robots = 0;
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) {
+    for (int n = 1; n <= zorvik::CellCount; ++n) {
         const uint8_t s = game.Cell(n);
         if (s != zorvik::stEmpty && s != zorvik::stRobot && s != zorvik::stJunkHeap && s != zorvik::stProbot
             && s != zorvik::stYou)

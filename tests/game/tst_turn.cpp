@@ -112,16 +112,16 @@ void TestTurn::turn()
     TScriptedRandom dice;
     TZorvikGame game(dice, gameType, before.join(QString()).contains('A') ? 1 : 0);
     picture::Lay(game, Window, before);
-    game.SetCell(Sentinel, zorvik::stRobot);
-    game.SetTeleports(teleports);
-    game.BeginStageHere();
+    game.Arrange().SetCell(Sentinel, zorvik::stRobot);
+    game.Arrange().SetTeleports(teleports);
+    game.Arrange().BeginStageHere();
     dice.Clear();
     for (int d : draws) dice.Script({d});
 
     TTurnOutcome got;
     if (action.isEmpty()) {
-        game.RotateLog();
-        got = game.ComputeBoard();
+        game.Arrange().RotateLog();
+        got = game.Arrange().ComputeBoard();
     } else if (action == "t") {
         got = game.Teleport();
     } else {
@@ -166,17 +166,17 @@ void TestTurn::allyWobble()
 
     TScriptedRandom dice;
     TZorvikGame game(dice, 1, 1);
-    game.InitBoard();
-    game.SetCell(ally, zorvik::stProbot);
-    game.SetCell(player, zorvik::stYou);
-    game.SetPRobotNum(ally);
-    game.SetCell(Sentinel, zorvik::stRobot);
-    game.BeginStageHere();
+    game.Arrange().InitBoard();
+    game.Arrange().SetCell(ally, zorvik::stProbot);
+    game.Arrange().SetCell(player, zorvik::stYou);
+    game.Arrange().SetPRobotNum(ally);
+    game.Arrange().SetCell(Sentinel, zorvik::stRobot);
+    game.Arrange().BeginStageHere();
     dice.Clear();
     dice.Script({draw});
 
-    game.RotateLog();
-    game.ComputeBoard();
+    game.Arrange().RotateLog();
+    game.Arrange().ComputeBoard();
 
     QCOMPARE(dice.Bounds, std::vector<int32_t>{3});
     QCOMPARE(game.PRobotNum(), expected);
@@ -190,8 +190,8 @@ void TestTurn::noAllyMeansNoDraw()
     QCOMPARE(game.PRobotNum(), 0);
     dice.Clear();
     while (game.Step(zorvik::drUp) == TTurnOutcome::Refused && game.Teleport() == TTurnOutcome::Refused) {}
-    QVERIFY(std::all_of(dice.Bounds.begin(), dice.Bounds.end(), [](int32_t b) { return b == TZorvikGame::CellCount; }));
-    for (int n = 1; n <= TZorvikGame::CellCount; ++n) QVERIFY(game.Cell(n) != zorvik::stProbot);
+    QVERIFY(std::all_of(dice.Bounds.begin(), dice.Bounds.end(), [](int32_t b) { return b == zorvik::CellCount; }));
+    for (int n = 1; n <= zorvik::CellCount; ++n) QVERIFY(game.Cell(n) != zorvik::stProbot);
     QCOMPARE(game.PRobotNum(), 0);
 }
 

@@ -21,10 +21,10 @@ constexpr QRgb Lavender = 0xFF8080FF;
 // sprite can cover: the middle of its side facing away from the player.
 QPoint OuterFramePixel(int32_t player, zorvik::TDirection d)
 {
-    const int32_t n = TZorvikGame::NeighbourNum(player, d);
+    const int32_t n = zorvik::NeighbourNum(player, d);
     const QPoint at = TBoardSurface::NumToZahyo(n);
-    const int dx = TZorvikGame::Column(n) - TZorvikGame::Column(player);
-    const int dy = TZorvikGame::Row(n) - TZorvikGame::Row(player);
+    const int dx = zorvik::Column(n) - zorvik::Column(player);
+    const int dy = zorvik::Row(n) - zorvik::Row(player);
     if (dy < 0) return at + QPoint(4, 0);
     if (dy > 0) return at + QPoint(4, 9);
     return dx < 0 ? at + QPoint(0, 4) : at + QPoint(9, 4);
@@ -125,8 +125,8 @@ void TestBoardDrawing::spriteInEachCorner()
 
     TWindowFixture f;
     picture::Lay(f.Window.Game(), 1, {});
-    f.Window.Game().SetCell(cell, state);
-    f.Window.Game().BeginStageHere();
+    f.Window.Game().Arrange().SetCell(cell, state);
+    f.Window.Game().Arrange().BeginStageHere();
     const QImage shot = Shot(f.Window);
 
     QCOMPARE(Difference(shot, at, picture), QString());
@@ -182,7 +182,7 @@ void TestBoardDrawing::numToZahyoPlacesEveryCellOnItsPickSquare()
     QCOMPARE(TBoardSurface::NumToZahyo(49), QPoint(433, 1));
     QCOMPARE(TBoardSurface::NumToZahyo(50), QPoint(1, 10));
     QCOMPARE(TBoardSurface::NumToZahyo(2401), QPoint(433, 433));
-    for (int32_t n = 1; n <= TZorvikGame::CellCount; ++n) {
+    for (int32_t n = 1; n <= zorvik::CellCount; ++n) {
         const QPoint at = TBoardSurface::NumToZahyo(n);
         QCOMPARE(TBoardSurface::ZahyoToNum(at.x(), at.y()), n);
         QCOMPARE(TBoardSurface::ZahyoToNum(at.x() - 1, at.y() - 1), n);
@@ -229,13 +229,13 @@ void TestBoardDrawing::hintFramesOnSafeNeighboursOnly()
     // column by a pixel; the rest of the sprite stays.
     QCOMPARE(Difference(after, you + QPoint(1, 1), YouMap().copy(1, 1, 8, 8)), QString());
     for (zorvik::TDirection d : zorvik::ReadingOrder) {
-        if (!TZorvikGame::CanGo(player, d))
+        if (!zorvik::CanGo(player, d))
             continue;
         const QPoint outer = OuterFramePixel(player, d);
         QVERIFY2((after.pixel(outer) == Lavender) == hinted.contains(d),
                  qPrintable(QStringLiteral("direction %1").arg(int(d))));
         if (hinted.contains(d))
-            QCOMPARE(Difference(after, TBoardSurface::NumToZahyo(TZorvikGame::NeighbourNum(player, d)) + QPoint(1, 1),
+            QCOMPARE(Difference(after, TBoardSurface::NumToZahyo(zorvik::NeighbourNum(player, d)) + QPoint(1, 1),
                                 FrameMap().copy(1, 1, 8, 8)), QString());
     }
 }

@@ -21,7 +21,7 @@ void TestHiDpi::spritesStayCrispAtScaleTwo()
     QVERIFY(ShowAndActivate(f.Window));
     QCOMPARE(f.Window.devicePixelRatio(), 2.0);
     picture::Lay(f.Window.Game(), 1, {"R#", "AY"});
-    f.Window.Game().BeginStageHere();
+    f.Window.Game().Arrange().BeginStageHere();
 
     const QImage shot = Shot(f.Window);
 

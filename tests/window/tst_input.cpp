@@ -163,7 +163,7 @@ void TestInput::keysRunTheirActions()
 
     switch (effect) {
     case TEffect::Step:
-        QCOMPARE(game.PlayerNum(), TZorvikGame::NeighbourNum(AfterStep, direction));
+        QCOMPARE(game.PlayerNum(), zorvik::NeighbourNum(AfterStep, direction));
         QCOMPARE(game.UndoCount(), 2);
         break;
     case TEffect::Teleport:
@@ -232,7 +232,7 @@ void TestInput::buttonsRunTheirActions()
     QVERIFY(f.ShowInTheMiddle());
     f.Window.StepClick(zorvik::drDown);
     TZorvikGame& game = f.Window.Game();
-    game.SetStage(4);
+    game.Arrange().SetStage(4);
     const int32_t teleports = game.Teleports();
     const QStringList board = picture::Whole(game);
     f.Dice.ScriptCell(Landing);
@@ -241,7 +241,7 @@ void TestInput::buttonsRunTheirActions()
 
     switch (effect) {
     case TEffect::Step:
-        QCOMPARE(game.PlayerNum(), TZorvikGame::NeighbourNum(AfterStep, direction));
+        QCOMPARE(game.PlayerNum(), zorvik::NeighbourNum(AfterStep, direction));
         break;
     case TEffect::Teleport:
         QCOMPARE(game.PlayerNum(), Landing);
@@ -329,9 +329,9 @@ void TestInput::turnOutcomeMessages()
     TWindowFixture f;
     QVERIFY(ShowAndActivate(f.Window));
     picture::Lay(f.Window.Game(), 1, {"..R"});
-    f.Window.Game().SetCell(Start, zorvik::stYou);
-    f.Window.Game().BeginStageHere();
-    f.Window.Game().SetTeleports(teleports);
+    f.Window.Game().Arrange().SetCell(Start, zorvik::stYou);
+    f.Window.Game().Arrange().BeginStageHere();
+    f.Window.Game().Arrange().SetTeleports(teleports);
     f.Dice.ScriptCell(landing);
 
     QTest::mouseClick(f.Window.findChild<QPushButton*>(QStringLiteral("BtnTeleport")), Qt::LeftButton);
@@ -352,9 +352,9 @@ void TestInput::messageIsAnInformationBoxWithOneOk()
     f.Window.RealMessages = true;
     QVERIFY(ShowAndActivate(f.Window));
     picture::Lay(f.Window.Game(), 1, {"..R"});
-    f.Window.Game().SetCell(Start, zorvik::stYou);
-    f.Window.Game().BeginStageHere();
-    f.Window.Game().SetTeleports(2);
+    f.Window.Game().Arrange().SetCell(Start, zorvik::stYou);
+    f.Window.Game().Arrange().BeginStageHere();
+    f.Window.Game().Arrange().SetTeleports(2);
     f.Dice.ScriptCell(1);
 
     QString caption;

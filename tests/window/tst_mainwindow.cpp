@@ -121,7 +121,7 @@ void TestMainWindow::firstGameShowsItsCounters()
     TWindowFixture f(settings);
 
     int robots = 0;
-    for (int32_t n = 1; n <= zorvik::TZorvikGame::CellCount; ++n)
+    for (int32_t n = 1; n <= zorvik::CellCount; ++n)
         robots += f.Window.Game().Cell(n) == zorvik::stRobot;
     QVERIFY(robots > 0);
     QCOMPARE(f.Window.findChild<QLineEdit*>(QStringLiteral("EditStage"))->text(), QStringLiteral("1"));

@@ -36,8 +36,8 @@ namespace {
 void ArrangeLastStep(TTestZorvik& window, int32_t score)
 {
     windowtesting::Arrange(window, Cell(18, 20), {"..###", "R.Y.#", "..###"});
-    window.Game().SetTeleports(0);
-    window.Game().BeginStageHere(score);
+    window.Game().Arrange().SetTeleports(0);
+    window.Game().Arrange().BeginStageHere(score);
 }
 
 // A store whose saves always fail, as on a full disk.
@@ -92,7 +92,7 @@ void TestRecords::startsFromTheSettings()
     settings.Top = 120;
     settings.GameType = 1;
     settings.PRobot = 0;
-    settings.HighScores.Tables[0][2] = {12345, "三位"};
+    settings.HighScores.FTables[0][2] = {12345, "三位"};
     TSettingsInMemory store(settings);
     TTestZorvik window(Dice, store);
 
@@ -101,8 +101,8 @@ void TestRecords::startsFromTheSettings()
     QCOMPARE(window.Game().Teleports(), 30);
     QCOMPARE(window.Game().PRobot(), 0);
     QCOMPARE(window.Game().PRobotNum(), 0);
-    QCOMPARE(window.HighScores().Tables[0][2].Score, 12345);
-    QCOMPARE(window.HighScores().Tables[0][2].Name, std::string("三位"));
+    QCOMPARE(window.HighScores().FTables[0][2].Score, 12345);
+    QCOMPARE(window.HighScores().FTables[0][2].Name, std::string("三位"));
     QCOMPARE(window.NewRank(), 99);
 }
 
@@ -126,8 +126,8 @@ void TestRecords::closingSavesOnce()
     QCOMPARE(store.Stored.Top, window.pos().y());
     QCOMPARE(store.Stored.GameType, 2);
     QCOMPARE(store.Stored.PRobot, 0);
-    QCOMPARE(store.Stored.HighScores.Tables[1][0].Score, 99900);
-    QCOMPARE(store.Stored.HighScores.Tables[1][0].Name, std::string("ボク"));
+    QCOMPARE(store.Stored.HighScores.FTables[1][0].Score, 99900);
+    QCOMPARE(store.Stored.HighScores.FTables[1][0].Name, std::string("ボク"));
     QVERIFY(!window.isVisible());
 }
 
@@ -179,7 +179,7 @@ void TestRecords::gameOverRegistersTheScore()
     TSettings settings;
     settings.GameType = gameType;
     settings.PRobot = 0;
-    settings.HighScores.Tables[0] = {{{30000, "a"}, {20000, "b"}, {10000, "c"}, {9000, "d"}, {8000, "e"}}};
+    settings.HighScores.FTables[0] = {{{30000, "a"}, {20000, "b"}, {10000, "c"}, {9000, "d"}, {8000, "e"}}};
     TSettingsInMemory store(settings);
     TTestZorvik window(Dice, store);
     window.NameAnswer = answer;
@@ -219,8 +219,8 @@ void TestRecords::recordSurvivesAClosingSignalDuringTheMessage()
 
     QVERIFY(window.NameAsks.isEmpty());
     QCOMPARE(store.Saves, 2);
-    QCOMPARE(store.Stored.HighScores.Tables[1][0].Score, 25000);
-    QCOMPARE(store.Stored.HighScores.Tables[1][0].Name, std::string());
+    QCOMPARE(store.Stored.HighScores.FTables[1][0].Score, 25000);
+    QCOMPARE(store.Stored.HighScores.FTables[1][0].Name, std::string());
 }
 
 void TestRecords::realNameDialogStoresTheName()
@@ -242,8 +242,8 @@ void TestRecords::realNameDialogStoresTheName()
     window.StepClick(zorvik::drRight);
 
     QCOMPARE(shown, QStringLiteral("高得点です。1位です！　メッセージを入れてください。"));
-    QCOMPARE(window.HighScores().Tables[1][0].Name, std::string("ボク２号"));
-    QCOMPARE(window.HighScores().Tables[1][0].Score, 20500);
+    QCOMPARE(window.HighScores().FTables[1][0].Name, std::string("ボク２号"));
+    QCOMPARE(window.HighScores().FTables[1][0].Score, 20500);
 }
 
 void TestRecords::optionsChooseTheGameType_data()
@@ -274,7 +274,7 @@ void TestRecords::optionsChooseTheGameType()
     settings.PRobot = 0;
     TSettingsInMemory store(settings);
     TTestZorvik window(Dice, store);
-    window.Game().SetStage(7);
+    window.Game().Arrange().SetStage(7);
     window.OptionsAnswer = {confirmed, chosen};
 
     window.BtnOptionClick();
@@ -314,8 +314,8 @@ void TestRecords::settingsFileRoundTrip()
 
     zorvik::TSettingsFile store(exeDir);
     TTestZorvik window(Dice, store);
-    QCOMPARE(window.HighScores().Tables[0][0].Score, 10500);
-    QCOMPARE(window.HighScores().Tables[0][0].Name, std::string("ロボ　キラー"));
+    QCOMPARE(window.HighScores().FTables[0][0].Score, 10500);
+    QCOMPARE(window.HighScores().FTables[0][0].Name, std::string("ロボ　キラー"));
     QCOMPARE(window.Game().GameType(), 2);
 }
 
@@ -343,8 +343,8 @@ void TestRecords::signalDuringNameEntryKeepsTheTypedName()
     QVERIFY(asked.isNull());  // ended and gone
     QVERIFY(!window.isVisible());
     QCOMPARE(store.Saves, 1);
-    QCOMPARE(store.Stored.HighScores.Tables[1][0].Score, 20500);
-    QCOMPARE(store.Stored.HighScores.Tables[1][0].Name, std::string("ボク３号"));
+    QCOMPARE(store.Stored.HighScores.FTables[1][0].Score, 20500);
+    QCOMPARE(store.Stored.HighScores.FTables[1][0].Name, std::string("ボク３号"));
 }
 
 // The save at a signal failed and says so; a second signal, as a logout
@@ -419,7 +419,7 @@ void TestRecords::twoCopiesKeepBothHighScores()
         window->NameAnswer = QString::fromUtf8(name);
         ArrangeLastStep(*window, score);
         window->StepClick(zorvik::drRight);
-        QCOMPARE(window->HighScores().Tables[1][0].Score, score);
+        QCOMPARE(window->HighScores().FTables[1][0].Score, score);
     }
     second.close();
     first.close();
@@ -427,7 +427,7 @@ void TestRecords::twoCopiesKeepBothHighScores()
 
     zorvik::TSettingsFile store(dir.path().toStdString());
     TTestZorvik again(Dice, store);
-    const zorvik::THighScoreTable& table = again.HighScores().Tables[1];
+    const zorvik::THighScoreTable& table = again.HighScores().FTables[1];
     QCOMPARE(table[0].Score, 30000);
     QCOMPARE(table[0].Name, std::string("B"));
     QCOMPARE(table[1].Score, 25000);

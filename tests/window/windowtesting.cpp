@@ -46,8 +46,8 @@ bool TWindowFixture::ShowInTheMiddle(int32_t player)
 {
     if (!windowtesting::ShowAndActivate(Window)) return false;
     picture::Lay(Window.Game(), 1, {"R"});
-    Window.Game().SetCell(player, zorvik::stYou);
-    Window.Game().BeginStageHere();
+    Window.Game().Arrange().SetCell(player, zorvik::stYou);
+    Window.Game().Arrange().BeginStageHere();
     return true;
 }
 
@@ -79,7 +79,7 @@ zorvik::TSettings PlainSettings()
 void Arrange(zorvik::TZorvik& window, int32_t origin, const QStringList& rows)
 {
     picture::Lay(window.Game(), origin, rows);
-    window.Game().BeginStageHere();
+    window.Game().Arrange().BeginStageHere();
 }
 
 bool ShowAndActivate(zorvik::TZorvik& window)
