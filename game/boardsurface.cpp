@@ -35,33 +35,33 @@ int32_t TBoardSurface::ZahyoToNum(int32_t x, int32_t y)
 }
 
 TBoardSurface::TBoardSurface()
-    : Surface(Side, Side, QImage::Format_RGB32)
+    : FSurface(Side, Side, QImage::Format_RGB32)
 {
-    Surface.fill(White);
+    FSurface.fill(White);
 }
 
 void TBoardSurface::SetSprites(const TSprites& sprites)
 {
-    Sprites = {Opaque(sprites.RobotBmp), Opaque(sprites.JunkHeapBmp), Opaque(sprites.YouBmp),
+    FSprites = {Opaque(sprites.RobotBmp), Opaque(sprites.JunkHeapBmp), Opaque(sprites.YouBmp),
                Opaque(sprites.FrameBmp), Opaque(sprites.ProbotBmp)};
-    HasSprites = true;
+    FHasSprites = true;
 }
 
 void TBoardSurface::ReleaseSprites()
 {
-    Sprites = {};
-    HasSprites = false;
+    FSprites = {};
+    FHasSprites = false;
 }
 
 void TBoardSurface::DispBoard(const TZorvikGame& game)
 {
-    if (!HasSprites)
+    if (!FHasSprites)
         return;
 
     // The rectangle from (0, 0) to (Side, Side), the far corner exclusive:
     // white inside, a one-pixel black outline.
-    QRgb* const pixels = reinterpret_cast<QRgb*>(Surface.bits());
-    const qsizetype stride = Surface.bytesPerLine() / qsizetype(sizeof(QRgb));
+    QRgb* const pixels = reinterpret_cast<QRgb*>(FSurface.bits());
+    const qsizetype stride = FSurface.bytesPerLine() / qsizetype(sizeof(QRgb));
     std::fill_n(pixels, stride * Side, White);
     std::fill_n(pixels, Side, Black);
     std::fill_n(pixels + (Side - 1) * stride, Side, Black);
@@ -72,10 +72,10 @@ void TBoardSurface::DispBoard(const TZorvikGame& game)
 
     for (int32_t n = 1; n <= CellCount; ++n) {
         switch (game.Cell(n)) {
-        case stRobot: Blit(pixels, stride, Sprites.RobotBmp, NumToZahyo(n)); break;
-        case stJunkHeap: Blit(pixels, stride, Sprites.JunkHeapBmp, NumToZahyo(n)); break;
-        case stProbot: Blit(pixels, stride, Sprites.ProbotBmp, NumToZahyo(n)); break;
-        case stYou: Blit(pixels, stride, Sprites.YouBmp, NumToZahyo(n)); break;
+        case stRobot: Blit(pixels, stride, FSprites.RobotBmp, NumToZahyo(n)); break;
+        case stJunkHeap: Blit(pixels, stride, FSprites.JunkHeapBmp, NumToZahyo(n)); break;
+        case stProbot: Blit(pixels, stride, FSprites.ProbotBmp, NumToZahyo(n)); break;
+        case stYou: Blit(pixels, stride, FSprites.YouBmp, NumToZahyo(n)); break;
         default: break;
         }
     }
@@ -83,9 +83,9 @@ void TBoardSurface::DispBoard(const TZorvikGame& game)
 
 void TBoardSurface::DrawFrame(int32_t n)
 {
-    if (!HasSprites)
+    if (!FHasSprites)
         return;
-    Blit(reinterpret_cast<QRgb*>(Surface.bits()), Surface.bytesPerLine() / qsizetype(sizeof(QRgb)), Sprites.FrameBmp,
+    Blit(reinterpret_cast<QRgb*>(FSurface.bits()), FSurface.bytesPerLine() / qsizetype(sizeof(QRgb)), FSprites.FrameBmp,
          NumToZahyo(n));
 }
 

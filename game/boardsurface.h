@@ -44,14 +44,14 @@ public:
     // Draws the hint frame with its top-left corner on cell n's sprite.
     void DrawFrame(int32_t n);
 
-    const QImage& Image() const { return Surface; }
+    const QImage& Image() const { return FSurface; }
 
 private:
     static void Blit(QRgb* pixels, qsizetype stride, const QImage& sprite, QPoint at);
 
-    QImage Surface;
-    TSprites Sprites;
-    bool HasSprites = false;
+    QImage FSurface;
+    TSprites FSprites;
+    bool FHasSprites = false;
 };
 
 } // namespace zorvik

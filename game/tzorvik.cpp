@@ -82,10 +82,10 @@ constexpr TLabelPicture LabelPictures[] = {
 TZorvik::TZorvik(TRandomSource& rng, TSettingsStore& store, QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TZorvik>())
-    , Store(store)
-    , Loaded(Store.Load())
-    , FGame(rng, Loaded.Settings.GameType, Loaded.Settings.PRobot)
-    , FHighScores(Loaded.Settings.HighScores)
+    , FStore(store)
+    , FLoaded(FStore.Load())
+    , FGame(rng, FLoaded.Settings.GameType, FLoaded.Settings.PRobot)
+    , FHighScores(FLoaded.Settings.HighScores)
 {
     FormCreate();
 }
@@ -120,14 +120,14 @@ void TZorvik::FormCreate()
     // The outer top-left corner, where the window was when it last closed,
     // unless that leaves the title bar off the screens. Under Wayland the
     // compositor places the window whatever is asked.
-    const QPoint stored(Loaded.Settings.Left, Loaded.Settings.Top);
+    const QPoint stored(FLoaded.Settings.Left, FLoaded.Settings.Top);
     move(PlatformKnowsWindowPositions() ? PlaceWindowOnScreens(stored, DesignedFrame, DesignedTitleHeight) : stored);
     LayOut();
 
-    Board.SetSprites({ui->ImageRobot->pixmap().toImage(), ui->ImageJunkHeap->pixmap().toImage(),
+    FBoard.SetSprites({ui->ImageRobot->pixmap().toImage(), ui->ImageJunkHeap->pixmap().toImage(),
                       ui->ImageYou->pixmap().toImage(), ui->ImageFrame->pixmap().toImage(),
                       ui->ImageProbot->pixmap().toImage()});
-    ui->BoardView->Show(&Board.Image());
+    ui->BoardView->Show(&FBoard.Image());
 
     FGame.SetObserver(this);
     DispBoard();
@@ -139,9 +139,9 @@ void TZorvik::FormCreate()
     ConnectControls();
     Timer1->start();
 
-    if (!Loaded.Result.Ok) {
+    if (!FLoaded.Result.Ok) {
         // Said once the window is up; the file is left alone at close.
-        const QString message = QString::fromStdString(Loaded.Result.Message);
+        const QString message = QString::fromStdString(FLoaded.Result.Message);
         QTimer::singleShot(0, this, [this, message] { ShowError(message); });
     }
 }
@@ -173,7 +173,7 @@ void TZorvik::ConnectControls()
 
 void TZorvik::DispBoard()
 {
-    Board.DispBoard(FGame);
+    FBoard.DispBoard(FGame);
     ui->BoardView->update();
 }
 
@@ -261,15 +261,15 @@ void TZorvik::ScoreRecord()
     FNewHighScores.push_back({FGame.GameType(), FGame.Score(), {}});
     // A closing signal may have ended the session while the game-over
     // message was up: the new entry is then saved as it is, without a name.
-    if (!Closed) {
+    if (!FClosed) {
         QString name;
         FNaming = true;
         const bool named = AskName(FNewRank, ui->EditScore->text(), &name);
         FNaming = false;
         // After a close the entry already went out with the name typed so far.
-        if (named && !Closed) NameNewHighScore(name);
+        if (named && !FClosed) NameNewHighScore(name);
     }
-    if (Closed && !FNewHighScores.empty()) SaveSettings();
+    if (FClosed && !FNewHighScores.empty()) SaveSettings();
 }
 
 void TZorvik::NameNewHighScore(const QString& name)
@@ -353,7 +353,7 @@ void TZorvik::FormMouseMove(QPoint at)
     const int32_t player = FGame.PlayerNum();
     for (TDirection d : ReadingOrder) {
         if (CanGo(player, d) && FGame.Touch(NeighbourNum(player, d)) == 0)
-            Board.DrawFrame(NeighbourNum(player, d));
+            FBoard.DrawFrame(NeighbourNum(player, d));
     }
     ui->BoardView->update(you.x() - 9, you.y() - 9, 29, 29);
 }
@@ -402,15 +402,15 @@ void TZorvik::closeEvent(QCloseEvent* event)
 
 void TZorvik::FormClose()
 {
-    if (Closed) {
+    if (FClosed) {
         // Asked again, say by a second signal while a message about the
         // first close is still up: the file is safe or the failure shown.
         EndModalWaits();
         return;
     }
-    Closed = true;
+    FClosed = true;
     Timer1->stop();
-    Board.ReleaseSprites();
+    FBoard.ReleaseSprites();
     if (FNaming) {
         // Only a signal closes the window while it waits for a name; what
         // was typed so far is the name, as the file would trim it.
@@ -431,13 +431,13 @@ void TZorvik::SaveSettings()
 {
     TSessionRecords session;
     // Where the window's position cannot be told, the one read at start stays.
-    const QPoint at = PlatformKnowsWindowPositions() ? pos() : QPoint(Loaded.Settings.Left, Loaded.Settings.Top);
+    const QPoint at = PlatformKnowsWindowPositions() ? pos() : QPoint(FLoaded.Settings.Left, FLoaded.Settings.Top);
     session.Top = at.y();
     session.Left = at.x();
     session.GameType = FGame.GameType();
     session.PRobot = FGame.PRobot();
     session.NewHighScores = FNewHighScores;
-    const TFileResult saved = Store.Save(session);
+    const TFileResult saved = FStore.Save(session);
     if (saved.Ok)
         FNewHighScores.clear();
     else

@@ -38,7 +38,7 @@ public:
     TZorvikGame& Game() { return FGame; }
     THighScores& HighScores() { return FHighScores; }
     int32_t NewRank() const { return FNewRank; }
-    const TBoardSurface& Surface() const { return Board; }
+    const TBoardSurface& Surface() const { return FBoard; }
     int32_t HintTicks() const { return FHintTicks; }
 
     // Redraws the whole board from the game.
@@ -93,10 +93,10 @@ private:
     void CountersChanged() override;
 
     std::unique_ptr<Ui::TZorvik> ui;
-    TSettingsStore& Store;
+    TSettingsStore& FStore;
     // Read before the game exists, since the game type and the ally shape
     // the very first stage.
-    TSettingsLoad Loaded;
+    TSettingsLoad FLoaded;
     TZorvikGame FGame;
     THighScores FHighScores;
     int32_t FNewRank = 99;
@@ -104,8 +104,8 @@ private:
     std::vector<TNewHighScore> FNewHighScores;
     // The name-entry dialog is up for the last of FNewHighScores.
     bool FNaming = false;
-    bool Closed = false;
-    TBoardSurface Board;
+    bool FClosed = false;
+    TBoardSurface FBoard;
     QTimer* Timer1 = nullptr;
     int32_t FHintTicks = 0;
 };

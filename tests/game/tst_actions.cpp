@@ -42,7 +42,7 @@ private slots:
     void gameOverCanBeUndone();
 
 private:
-    TScriptedRandom Dice;
+    TScriptedRandom FDice;
 };
 
 void TestActions::refusedStepChangesNothing_data()
@@ -73,24 +73,24 @@ void TestActions::refusedStepChangesNothing()
     QFETCH(QStringList, board);
     QFETCH(TDirection, direction);
 
-    TZorvikGame game(Dice, 1, 0);
+    TZorvikGame game(FDice, 1, 0);
     picture::Lay(game, origin, board);
     game.Arrange().SetCell(2401, zorvik::stRobot);
     game.Arrange().BeginStageHere();
     const QByteArray before = History(game);
     const int player = game.PlayerNum();
-    Dice.Clear();
+    FDice.Clear();
 
     QCOMPARE(game.Step(direction), TTurnOutcome::Refused);
     QCOMPARE(History(game), before);
     QCOMPARE(game.PlayerNum(), player);
     QCOMPARE(game.UndoCount(), 0);
-    QVERIFY(Dice.Bounds.empty());
+    QVERIFY(FDice.FBounds.empty());
 }
 
 void TestActions::stepPushesTheHistory()
 {
-    TZorvikGame game(Dice, 2, 1);
+    TZorvikGame game(FDice, 2, 1);
     const int from = game.PlayerNum();
     QStringList board = picture::Whole(game);
     bool stepped = false;
@@ -114,7 +114,7 @@ void TestActions::stepPushesTheHistory()
 // A robot five cells behind follows the player along row 24 forever.
 void TestActions::undoReachesBackThirtyStepsAndNoFurther()
 {
-    TZorvikGame game(Dice, 1, 0);
+    TZorvikGame game(FDice, 1, 0);
     picture::Lay(game, Cell(0, 24), {"R....Y"});
     game.Arrange().BeginStageHere();
 
@@ -149,7 +149,7 @@ void TestActions::undoReachesBackThirtyStepsAndNoFurther()
 
 void TestActions::undoBringsDestroyedRobotsBack()
 {
-    TZorvikGame game(Dice, 1, 0);
+    TZorvikGame game(FDice, 1, 0);
     picture::Lay(game, Cell(20, 20), {".....", ".R.R.", ".....", ".....", ".Y..."});
     game.Arrange().SetCell(2401, zorvik::stRobot);
     game.Arrange().BeginStageHere(1000);
@@ -168,7 +168,7 @@ void TestActions::undoBringsDestroyedRobotsBack()
 
 void TestActions::undoBeforeAnyRobotIsDestroyedGoesNegative()
 {
-    TZorvikGame game(Dice, 2, 0);
+    TZorvikGame game(FDice, 2, 0);
     picture::Lay(game, Cell(0, 10), {"R......Y"});
     game.Arrange().BeginStageHere();
     game.Step(zorvik::drRight);
@@ -183,13 +183,13 @@ void TestActions::undoBeforeAnyRobotIsDestroyedGoesNegative()
 
 void TestActions::undoStopsAtTheLandingCellOfATeleport()
 {
-    TZorvikGame game(Dice, 1, 0);
+    TZorvikGame game(FDice, 1, 0);
     picture::Lay(game, Cell(0, 10), {"R......Y"});
     game.Arrange().BeginStageHere();
     game.Step(zorvik::drRight);
-    Dice.Clear();
+    FDice.Clear();
     const int landing = Cell(30, 30);
-    Dice.ScriptCell(landing);
+    FDice.ScriptCell(landing);
     QVERIFY(game.Teleport() != TTurnOutcome::Refused);
     QCOMPARE(game.PlayerNum(), landing);
     QVERIFY(!game.UndoGate());
@@ -219,7 +219,7 @@ void TestActions::teleportNeedsATeleportLeft()
     QFETCH(int, teleports);
     QFETCH(bool, accepted);
 
-    TZorvikGame game(Dice, 2, 1);
+    TZorvikGame game(FDice, 2, 1);
     game.Arrange().SetTeleports(teleports);
     const QByteArray before = History(game);
     QCOMPARE(game.Teleport() != TTurnOutcome::Refused, accepted);
@@ -229,11 +229,11 @@ void TestActions::teleportNeedsATeleportLeft()
 
 void TestActions::undoRestoresTheAlly()
 {
-    TZorvikGame game(Dice, 1, 1);
+    TZorvikGame game(FDice, 1, 1);
     picture::Lay(game, Cell(10, 10), {"A.....", "......", "......", "...Y..", "......", "......", "......", "......", "R....."});
     game.Arrange().BeginStageHere();
-    Dice.Clear();
-    Dice.Script({1});  // the ally heads straight for the player
+    FDice.Clear();
+    FDice.Script({1});  // the ally heads straight for the player
     game.Step(zorvik::drRight);
     QCOMPARE(game.PRobotNum(), Cell(11, 11));
 
@@ -241,7 +241,7 @@ void TestActions::undoRestoresTheAlly()
     QCOMPARE(game.PRobotNum(), Cell(10, 10));
     QCOMPARE(game.Cell(Cell(10, 10)), uint8_t(zorvik::stProbot));
 
-    Dice.Script({1});
+    FDice.Script({1});
     game.Step(zorvik::drLeft);
     QCOMPARE(game.PRobotNum(), Cell(11, 11));
 }
@@ -249,12 +249,12 @@ void TestActions::undoRestoresTheAlly()
 // The ally hidden under the player has no mark: undo leaves PRobotNum alone.
 void TestActions::undoKeepsTheAllyCellWhenItsMarkIsCovered()
 {
-    TZorvikGame game(Dice, 1, 1);
+    TZorvikGame game(FDice, 1, 1);
     picture::Lay(game, Cell(10, 10), {"Y.....", "......", "......", "......", "R....."});
     game.Arrange().SetPRobotNum(Cell(12, 10));
     game.Arrange().BeginStageHere();
-    Dice.Clear();
-    Dice.Script({1, 1});
+    FDice.Clear();
+    FDice.Script({1, 1});
     game.Step(zorvik::drRight);
     game.Step(zorvik::drRight);
     QCOMPARE(game.PRobotNum(), Cell(12, 10));   // stepped onto the player twice
@@ -266,7 +266,7 @@ void TestActions::undoKeepsTheAllyCellWhenItsMarkIsCovered()
 // Junk all round but the cell just left, which the robot then guards.
 void TestActions::gameOverCanBeUndone()
 {
-    TZorvikGame game(Dice, 1, 0);
+    TZorvikGame game(FDice, 1, 0);
     picture::Lay(game, Cell(18, 20), {"..###", "R.Y.#", "..###"});
     game.Arrange().SetTeleports(0);
     game.Arrange().BeginStageHere();

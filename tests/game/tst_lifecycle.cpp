@@ -93,7 +93,7 @@ void TestLifecycle::setUp()
     for (int c : cells) dice.ScriptCell(c);
     TZorvikGame game(dice, 2, pRobot);
 
-    QCOMPARE(dice.Bounds, std::vector<int32_t>(cells.size(), zorvik::CellCount));
+    QCOMPARE(dice.FBounds, std::vector<int32_t>(cells.size(), zorvik::CellCount));
     QCOMPARE(game.Robots(), robots);
     QCOMPARE(game.StartRobots(), robots);
     QCOMPARE(game.PlayerNum(), cells.last());
@@ -181,7 +181,7 @@ void TestLifecycle::teleportOntoTheLastRobotClearsTheStage()
     QCOMPARE(game.Score(), 400);
     QVERIFY(!game.UndoGate());
     QVERIFY(!game.Undo());
-    QCOMPARE(dice.Bounds.size(), size_t(1 + 24 + 1));  // landing cell, then the new stage
+    QCOMPARE(dice.FBounds.size(), size_t(1 + 24 + 1));  // landing cell, then the new stage
 }
 
 void TestLifecycle::stageSetUpWithoutRobotsClearsOnTheNextTurn()

@@ -16,8 +16,8 @@ private slots:
     void canMove();
 
 private:
-    TScriptedRandom Dice;
-    zorvik::TZorvikGame Game{Dice, 1, 0};
+    TScriptedRandom FDice;
+    zorvik::TZorvikGame FGame{FDice, 1, 0};
 };
 
 void TestSafety::touch_data()
@@ -48,8 +48,8 @@ void TestSafety::touch()
     QFETCH(QStringList, board);
     QFETCH(int, cell);
     QFETCH(int, expected);
-    picture::Lay(Game, origin, board);
-    QCOMPARE(Game.Touch(cell), expected);
+    picture::Lay(FGame, origin, board);
+    QCOMPARE(FGame.Touch(cell), expected);
 }
 
 void TestSafety::canMove_data()
@@ -72,8 +72,8 @@ void TestSafety::canMove()
     QFETCH(int, origin);
     QFETCH(QStringList, board);
     QFETCH(int, expected);
-    picture::Lay(Game, origin, board);
-    QCOMPARE(Game.CanMove(Game.PlayerNum()), expected);
+    picture::Lay(FGame, origin, board);
+    QCOMPARE(FGame.CanMove(FGame.PlayerNum()), expected);
 }
 
 QTEST_APPLESS_MAIN(TestSafety)

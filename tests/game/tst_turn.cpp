@@ -178,7 +178,7 @@ void TestTurn::allyWobble()
     game.Arrange().RotateLog();
     game.Arrange().ComputeBoard();
 
-    QCOMPARE(dice.Bounds, std::vector<int32_t>{3});
+    QCOMPARE(dice.FBounds, std::vector<int32_t>{3});
     QCOMPARE(game.PRobotNum(), expected);
     QCOMPARE(game.Cell(expected), uint8_t(expected == player ? zorvik::stYou : zorvik::stProbot));
 }
@@ -190,7 +190,7 @@ void TestTurn::noAllyMeansNoDraw()
     QCOMPARE(game.PRobotNum(), 0);
     dice.Clear();
     while (game.Step(zorvik::drUp) == TTurnOutcome::Refused && game.Teleport() == TTurnOutcome::Refused) {}
-    QVERIFY(std::all_of(dice.Bounds.begin(), dice.Bounds.end(), [](int32_t b) { return b == zorvik::CellCount; }));
+    QVERIFY(std::all_of(dice.FBounds.begin(), dice.FBounds.end(), [](int32_t b) { return b == zorvik::CellCount; }));
     for (int n = 1; n <= zorvik::CellCount; ++n) QVERIFY(game.Cell(n) != zorvik::stProbot);
     QCOMPARE(game.PRobotNum(), 0);
 }

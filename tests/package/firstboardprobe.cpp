@@ -22,16 +22,16 @@ namespace {
 class TFirstBoardProbe : public QObject {
 public:
     explicit TFirstBoardProbe(QString shot)
-        : Shot(std::move(shot))
+        : FShot(std::move(shot))
     {
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!Board && event->type() == QEvent::Paint && watched->objectName() == QLatin1String("BoardView")) {
+        if (!FBoard && event->type() == QEvent::Paint && watched->objectName() == QLatin1String("BoardView")) {
             if (auto* board = qobject_cast<QWidget*>(watched)) {
-                Board = board;
+                FBoard = board;
                 // The paint is done and flushed to the screen only after
                 // this event has been handled.
                 QTimer::singleShot(0, this, &TFirstBoardProbe::TakeShot);
@@ -43,26 +43,26 @@ protected:
 private:
     void TakeShot()
     {
-        if (!Board) return;
-        QWidget* window = Board->window();
-        const QPoint at = Board->mapTo(window, QPoint(0, 0));
-        const QPixmap screen = Board->screen()->grabWindow(window->winId(), at.x(), at.y(),
-                                                           Board->width(), Board->height());
+        if (!FBoard) return;
+        QWidget* window = FBoard->window();
+        const QPoint at = FBoard->mapTo(window, QPoint(0, 0));
+        const QPixmap screen = FBoard->screen()->grabWindow(window->winId(), at.x(), at.y(),
+                                                           FBoard->width(), FBoard->height());
         if (screen.isNull()) {
             // Nothing on screen yet: look again a little later.
             QTimer::singleShot(20, this, &TFirstBoardProbe::TakeShot);
             return;
         }
-        const QString part = Shot + QStringLiteral(".part");
-        if (!screen.toImage().save(part, "PNG") || !QFile::rename(part, Shot)) {
-            std::fprintf(stderr, "first board probe: cannot write %s\n", qPrintable(Shot));
+        const QString part = FShot + QStringLiteral(".part");
+        if (!screen.toImage().save(part, "PNG") || !QFile::rename(part, FShot)) {
+            std::fprintf(stderr, "first board probe: cannot write %s\n", qPrintable(FShot));
             return;
         }
-        std::fprintf(stderr, "first board probe: board on screen, saved to %s\n", qPrintable(Shot));
+        std::fprintf(stderr, "first board probe: board on screen, saved to %s\n", qPrintable(FShot));
     }
 
-    QString Shot;
-    QPointer<QWidget> Board;
+    QString FShot;
+    QPointer<QWidget> FBoard;
 };
 
 } // namespace

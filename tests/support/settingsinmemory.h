@@ -9,22 +9,22 @@ namespace zorvik {
 // the session as the file would.
 class TSettingsInMemory final : public TSettingsStore {
 public:
-    explicit TSettingsInMemory(TSettings settings = {}) : Stored(std::move(settings)) {}
-    TSettingsLoad Load() override { return {Stored, {}}; }
+    explicit TSettingsInMemory(TSettings settings = {}) : FStored(std::move(settings)) {}
+    TSettingsLoad Load() override { return {FStored, {}}; }
     TFileResult Save(const TSessionRecords& session) override
     {
-        Stored.Top = session.Top;
-        Stored.Left = session.Left;
-        Stored.GameType = session.GameType;
-        Stored.PRobot = session.PRobot;
+        FStored.Top = session.Top;
+        FStored.Left = session.Left;
+        FStored.GameType = session.GameType;
+        FStored.PRobot = session.PRobot;
         for (const TNewHighScore& entry : session.NewHighScores)
-            Stored.HighScores.Insert(entry.GameType, entry.Score, entry.Name);
-        ++Saves;
+            FStored.HighScores.Insert(entry.GameType, entry.Score, entry.Name);
+        ++FSaves;
         return {};
     }
 
-    TSettings Stored;
-    int Saves = 0;
+    TSettings FStored;
+    int FSaves = 0;
 };
 
 } // namespace zorvik

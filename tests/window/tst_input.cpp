@@ -31,13 +31,13 @@ QPoint InsideCell(int32_t n)
 // Counts the key presses that reach one widget.
 class TKeyCounter : public QObject {
 public:
-    int Presses = 0;
+    int FPresses = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress)
-            ++Presses;
+            ++FPresses;
         return false;
     }
 };
@@ -183,7 +183,7 @@ void TestInput::keysRunTheirActions()
         QCOMPARE(game.UndoCount(), 1);
         break;
     }
-    QVERIFY(f.Window.Messages.isEmpty());
+    QVERIFY(f.Window.FMessages.isEmpty());
 }
 
 void TestInput::keyGoesOnToTheFocusedControl()
@@ -199,7 +199,7 @@ void TestInput::keyGoesOnToTheFocusedControl()
     QTest::keyClick(f.Window.windowHandle(), Qt::Key_Right);
 
     QCOMPARE(f.Window.Game().PlayerNum(), AfterStep + 1);
-    QCOMPARE(counter.Presses, 1);
+    QCOMPARE(counter.FPresses, 1);
 }
 
 void TestInput::buttonsRunTheirActions_data()
@@ -257,7 +257,7 @@ void TestInput::buttonsRunTheirActions()
     case TEffect::Nothing:
         QFAIL("every button does something");
     case TEffect::Options:
-        QCOMPARE(f.Window.OptionAsks, 1);
+        QCOMPARE(f.Window.FOptionAsks, 1);
         QCOMPARE(picture::Whole(game), board);
         QCOMPARE(game.Stage(), 4);
         break;
@@ -338,7 +338,7 @@ void TestInput::turnOutcomeMessages()
 
     QCOMPARE(f.Window.Game().PlayerNum(), landing);
     QStringList shown;
-    for (const TTestZorvik::TMessage& message : f.Window.Messages) {
+    for (const TTestZorvik::TMessage& message : f.Window.FMessages) {
         shown += message.Text;
         QCOMPARE(message.ScoreShown, QString::number(f.Window.Game().Score()));
         QCOMPARE(Difference(message.Board, TBoardSurface::NumToZahyo(landing), YouMap()), QString());
@@ -349,7 +349,7 @@ void TestInput::turnOutcomeMessages()
 void TestInput::messageIsAnInformationBoxWithOneOk()
 {
     TWindowFixture f;
-    f.Window.RealMessages = true;
+    f.Window.FRealMessages = true;
     QVERIFY(ShowAndActivate(f.Window));
     picture::Lay(f.Window.Game(), 1, {"..R"});
     f.Window.Game().Arrange().SetCell(Start, zorvik::stYou);

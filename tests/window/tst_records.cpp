@@ -82,7 +82,7 @@ private slots:
     void twoCopiesKeepBothHighScores();
 
 private:
-    TScriptedRandom Dice;
+    TScriptedRandom FDice;
 };
 
 void TestRecords::startsFromTheSettings()
@@ -94,7 +94,7 @@ void TestRecords::startsFromTheSettings()
     settings.PRobot = 0;
     settings.HighScores.FTables[0][2] = {12345, "三位"};
     TSettingsInMemory store(settings);
-    TTestZorvik window(Dice, store);
+    TTestZorvik window(FDice, store);
 
     QCOMPARE(window.pos(), QPoint(150, 120));
     QCOMPARE(window.Game().GameType(), 1);
@@ -111,42 +111,42 @@ void TestRecords::closingSavesOnce()
     TSettings settings;
     settings.PRobot = 0;
     TSettingsInMemory store(settings);
-    TTestZorvik window(Dice, store);
+    TTestZorvik window(FDice, store);
     QVERIFY(windowtesting::ShowAndActivate(window));
     window.move(210, 170);
-    window.NameAnswer = QStringLiteral("ボク");
+    window.FNameAnswer = QStringLiteral("ボク");
     ArrangeLastStep(window, 99900);
     window.StepClick(zorvik::drRight);
 
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("BtnQuit")), Qt::LeftButton);
     window.close();
 
-    QCOMPARE(store.Saves, 1);
-    QCOMPARE(store.Stored.Left, window.pos().x());
-    QCOMPARE(store.Stored.Top, window.pos().y());
-    QCOMPARE(store.Stored.GameType, 2);
-    QCOMPARE(store.Stored.PRobot, 0);
-    QCOMPARE(store.Stored.HighScores.FTables[1][0].Score, 99900);
-    QCOMPARE(store.Stored.HighScores.FTables[1][0].Name, std::string("ボク"));
+    QCOMPARE(store.FSaves, 1);
+    QCOMPARE(store.FStored.Left, window.pos().x());
+    QCOMPARE(store.FStored.Top, window.pos().y());
+    QCOMPARE(store.FStored.GameType, 2);
+    QCOMPARE(store.FStored.PRobot, 0);
+    QCOMPARE(store.FStored.HighScores.FTables[1][0].Score, 99900);
+    QCOMPARE(store.FStored.HighScores.FTables[1][0].Name, std::string("ボク"));
     QVERIFY(!window.isVisible());
 }
 
 void TestRecords::failedSaveIsReported()
 {
     TFailingStore store;
-    TTestZorvik window(Dice, store);
+    TTestZorvik window(FDice, store);
     QVERIFY(windowtesting::ShowAndActivate(window));
     window.close();
-    QCOMPARE(window.Errors, QStringList{"cannot save /x/Zorvik.ini: No space left on device"});
+    QCOMPARE(window.FErrors, QStringList{"cannot save /x/Zorvik.ini: No space left on device"});
     QVERIFY(!window.isVisible());
 }
 
 void TestRecords::unreadableSettingsAreReported()
 {
     TUnreadableStore store;
-    TTestZorvik window(Dice, store);
-    QVERIFY(window.Errors.isEmpty());  // not before the window is up
-    QTRY_COMPARE(window.Errors, QStringList{"cannot read /x/Zorvik.ini: Permission denied"});
+    TTestZorvik window(FDice, store);
+    QVERIFY(window.FErrors.isEmpty());  // not before the window is up
+    QTRY_COMPARE(window.FErrors, QStringList{"cannot read /x/Zorvik.ini: Permission denied"});
     QCOMPARE(window.Game().GameType(), 2);
 }
 
@@ -181,23 +181,23 @@ void TestRecords::gameOverRegistersTheScore()
     settings.PRobot = 0;
     settings.HighScores.FTables[0] = {{{30000, "a"}, {20000, "b"}, {10000, "c"}, {9000, "d"}, {8000, "e"}}};
     TSettingsInMemory store(settings);
-    TTestZorvik window(Dice, store);
-    window.NameAnswer = answer;
+    TTestZorvik window(FDice, store);
+    window.FNameAnswer = answer;
     ArrangeLastStep(window, score);
 
     window.StepClick(zorvik::drRight);
 
-    QCOMPARE(window.Messages.size(), 1);
-    QCOMPARE(window.Messages[0].Text, QStringLiteral("     ゲームオーバーです.       "));
+    QCOMPARE(window.FMessages.size(), 1);
+    QCOMPARE(window.FMessages[0].Text, QStringLiteral("     ゲームオーバーです.       "));
     if (rank == 0) {
-        QVERIFY(window.NameAsks.isEmpty());
+        QVERIFY(window.FNameAsks.isEmpty());
         QCOMPARE(window.NewRank(), 99);
         return;
     }
-    QCOMPARE(window.NameAsks.size(), 1);
-    QCOMPARE(window.NameAsks[0].Rank, rank);
-    QCOMPARE(window.NameAsks[0].ScoreText, QString::number(score));
-    QCOMPARE(window.NameAsks[0].MessagesBefore, 1);
+    QCOMPARE(window.FNameAsks.size(), 1);
+    QCOMPARE(window.FNameAsks[0].Rank, rank);
+    QCOMPARE(window.FNameAsks[0].ScoreText, QString::number(score));
+    QCOMPARE(window.FNameAsks[0].MessagesBefore, 1);
     QCOMPARE(window.NewRank(), rank);
     const zorvik::THighScoreTable& table = *window.HighScores().TableFor(gameType);
     QCOMPARE(table[rank - 1].Score, score);
@@ -209,18 +209,18 @@ void TestRecords::recordSurvivesAClosingSignalDuringTheMessage()
     TSettings settings;
     settings.PRobot = 0;
     TSettingsInMemory store(settings);
-    TTestZorvik window(Dice, store);
+    TTestZorvik window(FDice, store);
     QVERIFY(windowtesting::ShowAndActivate(window));
-    window.NameAnswer = QStringLiteral("never asked");
+    window.FNameAnswer = QStringLiteral("never asked");
     window.DuringMessage = [&window] { window.close(); };
     ArrangeLastStep(window, 25000);
 
     window.StepClick(zorvik::drRight);
 
-    QVERIFY(window.NameAsks.isEmpty());
-    QCOMPARE(store.Saves, 2);
-    QCOMPARE(store.Stored.HighScores.FTables[1][0].Score, 25000);
-    QCOMPARE(store.Stored.HighScores.FTables[1][0].Name, std::string());
+    QVERIFY(window.FNameAsks.isEmpty());
+    QCOMPARE(store.FSaves, 2);
+    QCOMPARE(store.FStored.HighScores.FTables[1][0].Score, 25000);
+    QCOMPARE(store.FStored.HighScores.FTables[1][0].Name, std::string());
 }
 
 void TestRecords::realNameDialogStoresTheName()
@@ -228,8 +228,8 @@ void TestRecords::realNameDialogStoresTheName()
     TSettings settings;
     settings.PRobot = 0;
     TSettingsInMemory store(settings);
-    TTestZorvik window(Dice, store);
-    window.RealDialogs = true;
+    TTestZorvik window(FDice, store);
+    window.FRealDialogs = true;
     QVERIFY(windowtesting::ShowAndActivate(window));
     ArrangeLastStep(window, 20500);
     QString shown;
@@ -273,17 +273,17 @@ void TestRecords::optionsChooseTheGameType()
     settings.GameType = before;
     settings.PRobot = 0;
     TSettingsInMemory store(settings);
-    TTestZorvik window(Dice, store);
+    TTestZorvik window(FDice, store);
     window.Game().Arrange().SetStage(7);
-    window.OptionsAnswer = {confirmed, chosen};
+    window.FOptionsAnswer = {confirmed, chosen};
 
     window.BtnOptionClick();
 
-    QCOMPARE(window.OptionAsks, 1);
+    QCOMPARE(window.FOptionAsks, 1);
     QCOMPARE(window.Game().GameType(), after);
     QCOMPARE(window.Game().Stage(), newGame ? 1 : 7);
     if (newGame) QCOMPARE(window.Game().Teleports(), after == 2 ? 20 : 30);
-    QVERIFY(window.Messages.isEmpty());
+    QVERIFY(window.FMessages.isEmpty());
 }
 
 // The real file: created with every key on the first close, read back on
@@ -295,16 +295,16 @@ void TestRecords::settingsFileRoundTrip()
     const std::filesystem::path exeDir = dir.path().toStdString();
     {
         zorvik::TSettingsFile store(exeDir);
-        TTestZorvik window(Dice, store);
+        TTestZorvik window(FDice, store);
         QVERIFY(windowtesting::ShowAndActivate(window));
         window.move(123, 111);
-        window.NameAnswer = QStringLiteral("ロボ　キラー");
+        window.FNameAnswer = QStringLiteral("ロボ　キラー");
         window.Game().SetGameType(1);
         ArrangeLastStep(window, 10500);
         window.StepClick(zorvik::drRight);
         window.Game().SetGameType(2);
         window.close();
-        QVERIFY(window.Errors.isEmpty());
+        QVERIFY(window.FErrors.isEmpty());
     }
     std::ifstream file(exeDir / "Zorvik.ini");
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -313,7 +313,7 @@ void TestRecords::settingsFileRoundTrip()
         QVERIFY2(text.find(key) != std::string::npos, key);
 
     zorvik::TSettingsFile store(exeDir);
-    TTestZorvik window(Dice, store);
+    TTestZorvik window(FDice, store);
     QCOMPARE(window.HighScores().FTables[0][0].Score, 10500);
     QCOMPARE(window.HighScores().FTables[0][0].Name, std::string("ロボ　キラー"));
     QCOMPARE(window.Game().GameType(), 2);
@@ -326,8 +326,8 @@ void TestRecords::signalDuringNameEntryKeepsTheTypedName()
     TSettings settings;
     settings.PRobot = 0;
     TSettingsInMemory store(settings);
-    TTestZorvik window(Dice, store);
-    window.RealDialogs = true;
+    TTestZorvik window(FDice, store);
+    window.FRealDialogs = true;
     zorvik::TSignalCloser closer(window);
     QVERIFY(windowtesting::ShowAndActivate(window));
     ArrangeLastStep(window, 20500);
@@ -342,9 +342,9 @@ void TestRecords::signalDuringNameEntryKeepsTheTypedName()
 
     QVERIFY(asked.isNull());  // ended and gone
     QVERIFY(!window.isVisible());
-    QCOMPARE(store.Saves, 1);
-    QCOMPARE(store.Stored.HighScores.FTables[1][0].Score, 20500);
-    QCOMPARE(store.Stored.HighScores.FTables[1][0].Name, std::string("ボク３号"));
+    QCOMPARE(store.FSaves, 1);
+    QCOMPARE(store.FStored.HighScores.FTables[1][0].Score, 20500);
+    QCOMPARE(store.FStored.HighScores.FTables[1][0].Name, std::string("ボク３号"));
 }
 
 // The save at a signal failed and says so; a second signal, as a logout
@@ -352,8 +352,8 @@ void TestRecords::signalDuringNameEntryKeepsTheTypedName()
 void TestRecords::secondSignalEndsTheFailureMessage()
 {
     TFailingStore store;
-    TTestZorvik window(Dice, store);
-    window.RealDialogs = true;
+    TTestZorvik window(FDice, store);
+    window.FRealDialogs = true;
     zorvik::TSignalCloser closer(window);
     QVERIFY(windowtesting::ShowAndActivate(window));
     bool endedBySignal = false;
@@ -368,7 +368,7 @@ void TestRecords::secondSignalEndsTheFailureMessage()
     QTRY_VERIFY(!window.isVisible());
 
     QVERIFY(endedBySignal);
-    QCOMPARE(window.Errors, QStringList{"cannot save /x/Zorvik.ini: No space left on device"});
+    QCOMPARE(window.FErrors, QStringList{"cannot save /x/Zorvik.ini: No space left on device"});
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -382,10 +382,10 @@ void TestRecords::fileUnreadableAtStartIsNeverWritten()
     QVERIFY(QDir().mkdir(path));  // not readable as a file
 
     zorvik::TSettingsFile store(dir.path().toStdString());
-    TTestZorvik window(Dice, store);
-    QTRY_COMPARE(window.Errors.size(), 1);
-    QVERIFY2(window.Errors[0].contains(path) && window.Errors[0].contains(QStringLiteral("この回の記録は保存されません")),
-             qPrintable(window.Errors[0]));
+    TTestZorvik window(FDice, store);
+    QTRY_COMPARE(window.FErrors.size(), 1);
+    QVERIFY2(window.FErrors[0].contains(path) && window.FErrors[0].contains(QStringLiteral("この回の記録は保存されません")),
+             qPrintable(window.FErrors[0]));
 
     QVERIFY(QDir().rmdir(path));
     const QByteArray records = "[Zorvik]\nScore2Top1=90000\nScore2Top1Name=Ann\n";
@@ -394,12 +394,12 @@ void TestRecords::fileUnreadableAtStartIsNeverWritten()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(records);
     }
-    window.NameAnswer = QStringLiteral("Bob");
+    window.FNameAnswer = QStringLiteral("Bob");
     ArrangeLastStep(window, 95000);
     window.StepClick(zorvik::drRight);
     window.close();
 
-    QCOMPARE(window.Errors.size(), 1);
+    QCOMPARE(window.FErrors.size(), 1);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), records);
@@ -413,20 +413,20 @@ void TestRecords::twoCopiesKeepBothHighScores()
     QVERIFY(dir.isValid());
     zorvik::TSettingsFile firstStore(dir.path().toStdString());
     zorvik::TSettingsFile secondStore(dir.path().toStdString());
-    TTestZorvik first(Dice, firstStore);
-    TTestZorvik second(Dice, secondStore);
+    TTestZorvik first(FDice, firstStore);
+    TTestZorvik second(FDice, secondStore);
     for (auto [window, score, name] : {std::tuple{&first, 25000, "A"}, std::tuple{&second, 30000, "B"}}) {
-        window->NameAnswer = QString::fromUtf8(name);
+        window->FNameAnswer = QString::fromUtf8(name);
         ArrangeLastStep(*window, score);
         window->StepClick(zorvik::drRight);
         QCOMPARE(window->HighScores().FTables[1][0].Score, score);
     }
     second.close();
     first.close();
-    QVERIFY(first.Errors.isEmpty() && second.Errors.isEmpty());
+    QVERIFY(first.FErrors.isEmpty() && second.FErrors.isEmpty());
 
     zorvik::TSettingsFile store(dir.path().toStdString());
-    TTestZorvik again(Dice, store);
+    TTestZorvik again(FDice, store);
     const zorvik::THighScoreTable& table = again.HighScores().FTables[1];
     QCOMPARE(table[0].Score, 30000);
     QCOMPARE(table[0].Name, std::string("B"));

@@ -10,30 +10,30 @@
 
 void TTestZorvik::ShowInformation(const QString& text)
 {
-    Messages.append({text, findChild<QLineEdit*>(QStringLiteral("EditScore"))->text(), Surface().Image()});
+    FMessages.append({text, findChild<QLineEdit*>(QStringLiteral("EditScore"))->text(), Surface().Image()});
     if (DuringMessage) DuringMessage();
-    if (RealMessages) TZorvik::ShowInformation(text);
+    if (FRealMessages) TZorvik::ShowInformation(text);
 }
 
 void TTestZorvik::ShowError(const QString& text)
 {
-    Errors.append(text);
-    if (RealDialogs) TZorvik::ShowError(text);
+    FErrors.append(text);
+    if (FRealDialogs) TZorvik::ShowError(text);
 }
 
 bool TTestZorvik::AskName(int32_t rank, const QString& scoreText, QString* name)
 {
-    NameAsks.append({rank, scoreText, Messages.size()});
-    if (RealDialogs) return TZorvik::AskName(rank, scoreText, name);
-    if (NameAnswer) *name = *NameAnswer;
-    return NameAnswer.has_value();
+    FNameAsks.append({rank, scoreText, FMessages.size()});
+    if (FRealDialogs) return TZorvik::AskName(rank, scoreText, name);
+    if (FNameAnswer) *name = *FNameAnswer;
+    return FNameAnswer.has_value();
 }
 
 zorvik::TOptResult TTestZorvik::AskOptions()
 {
-    ++OptionAsks;
-    if (RealDialogs) return TZorvik::AskOptions();
-    return OptionsAnswer;
+    ++FOptionAsks;
+    if (FRealDialogs) return TZorvik::AskOptions();
+    return FOptionsAnswer;
 }
 
 TWindowFixture::TWindowFixture(const zorvik::TSettings& settings)

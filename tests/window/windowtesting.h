@@ -29,28 +29,28 @@ public:
         QString ScoreShown;  // the score field's text while the message was up
         QImage Board;        // the board's surface while the message was up
     };
-    QList<TMessage> Messages;
-    QStringList Errors;
+    QList<TMessage> FMessages;
+    QStringList FErrors;
     // Runs while a message is up, as a person or a signal might.
     std::function<void()> DuringMessage;
     // Lets the real dialogs and error messages come up instead of the
     // scripted answers.
-    bool RealDialogs = false;
+    bool FRealDialogs = false;
     // Lets the real information messages come up as well.
-    bool RealMessages = false;
+    bool FRealMessages = false;
 
-    // The name-entry dialog, answered with NameAnswer (none: closed without OK).
+    // The name-entry dialog, answered with FNameAnswer (none: closed without OK).
     struct TNameAsk {
         int32_t Rank;
         QString ScoreText;
         qsizetype MessagesBefore;  // messages shown before the dialog came up
     };
-    QList<TNameAsk> NameAsks;
-    std::optional<QString> NameAnswer;
+    QList<TNameAsk> FNameAsks;
+    std::optional<QString> FNameAnswer;
 
-    // The scores-and-settings dialog, answered with OptionsAnswer.
-    int OptionAsks = 0;
-    zorvik::TOptResult OptionsAnswer{false, 0};
+    // The scores-and-settings dialog, answered with FOptionsAnswer.
+    int FOptionAsks = 0;
+    zorvik::TOptResult FOptionsAnswer{false, 0};
 
 protected:
     void ShowInformation(const QString& text) override;
@@ -72,8 +72,7 @@ inline constexpr int32_t MiddleCell = 1201;
 
 // What most window tests start from: scripted dice, the settings kept in
 // memory (PlainSettings() unless given), and the test window over both.
-class TWindowFixture {
-public:
+struct TWindowFixture {
     explicit TWindowFixture(const zorvik::TSettings& settings = windowtesting::PlainSettings());
 
     // Shows the window and waits until it is active, then puts the player on
