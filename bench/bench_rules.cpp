@@ -32,8 +32,7 @@ TZorvikGame MidGameOfStage5(zorvik::TRandomSource& dice)
 TDirection SafeDirection(const TZorvikGame& game)
 {
     for (TDirection d : zorvik::ReadingOrder)
-        if (zorvik::CanGo(game.PlayerNum(), d) && game.Touch(zorvik::NeighbourNum(game.PlayerNum(), d)) == 0)
-            return d;
+        if (zorvik::CanGo(game.PlayerNum(), d) && game.Touch(zorvik::NeighbourNum(game.PlayerNum(), d)) == 0) return d;
     return zorvik::drNone;
 }
 

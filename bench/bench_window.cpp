@@ -22,8 +22,7 @@ namespace {
 void Crowd(TZorvikGame& game)
 {
     constexpr uint8_t kinds[] = {zorvik::stRobot, zorvik::stJunkHeap, zorvik::stProbot, zorvik::stEmpty};
-    for (int32_t n = 1; n <= zorvik::CellCount; ++n)
-        game.Arrange().SetCell(n, kinds[n % 4]);
+    for (int32_t n = 1; n <= zorvik::CellCount; ++n) game.Arrange().SetCell(n, kinds[n % 4]);
     game.Arrange().SetCell(1201, zorvik::stYou);
 }
 
@@ -35,8 +34,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            FPainted = true;
+        if (event->type() == QEvent::Paint) FPainted = true;
         return false;
     }
 };
@@ -52,7 +50,7 @@ static void BM_DispBoard(benchmark::State& state)
     using zorvik::GamePicture;
     using zorvik::TPicture;
     surface.SetSprites({GamePicture(TPicture::Robot), GamePicture(TPicture::JunkHeap), GamePicture(TPicture::You),
-                        GamePicture(TPicture::Frame), GamePicture(TPicture::Probot)});
+        GamePicture(TPicture::Frame), GamePicture(TPicture::Probot)});
 
     for (auto _ : state) {
         surface.DispBoard(game);
@@ -92,8 +90,7 @@ static void BM_KeyToPaint(benchmark::State& state)
         const Qt::Key key = stepped ? Qt::Key_Escape : Qt::Key_L;
         const QString text = stepped ? QStringLiteral("\x1b") : QStringLiteral("l");
         QTest::sendKeyEvent(QTest::Press, native, key, text, Qt::NoModifier);
-        while (!watch.FPainted)
-            QCoreApplication::processEvents();
+        while (!watch.FPainted) QCoreApplication::processEvents();
 
         state.PauseTiming();
         QTest::sendKeyEvent(QTest::Release, native, key, text, Qt::NoModifier);

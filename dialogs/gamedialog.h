@@ -31,21 +31,17 @@ void EndModalWaits();
 // was closed meanwhile. `collect` takes what the player chose while the
 // dialog still exists; it is skipped should the dialog have been deleted
 // meanwhile.
-template <typename Dialog, typename Collect>
-void RunModalOver(QWidget* owner, Dialog* dialog, Collect collect)
+template <typename Dialog, typename Collect> void RunModalOver(QWidget* owner, Dialog* dialog, Collect collect)
 {
     // Guarded, because an owner deletes its children should it go first.
     QPointer<QWidget> guardedOwner = owner;
     QPointer<Dialog> guardedDialog = dialog;
-    if (owner)
-        CentreOver(*dialog, *owner);
+    if (owner) CentreOver(*dialog, *owner);
     const int result = dialog->exec();
-    if (guardedDialog)
-        collect(*guardedDialog, result);
+    if (guardedDialog) collect(*guardedDialog, result);
     delete guardedDialog;
     // An owner closed meanwhile (a signal ended the session) stays closed.
-    if (guardedOwner && guardedOwner->isVisible())
-        BringToFront(*guardedOwner);
+    if (guardedOwner && guardedOwner->isVisible()) BringToFront(*guardedOwner);
 }
 
 } // namespace zorvik

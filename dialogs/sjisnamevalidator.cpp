@@ -48,8 +48,7 @@ QValidator::State TSjisNameValidator::validate(QString& input, int& pos) const
     // The cursor stays after what was entered before it.
     pos = static_cast<int>(Fit(QStringView(input).left(pos)).Text.size());
     input = std::move(fitted.Text);
-    if (!fitted.Dropped.isEmpty())
-        emit const_cast<TSjisNameValidator*>(this)->Dropped(fitted.Dropped);
+    if (!fitted.Dropped.isEmpty()) emit const_cast<TSjisNameValidator*>(this)->Dropped(fitted.Dropped);
     return Acceptable;
 }
 

@@ -23,7 +23,8 @@ void GrowToText(QLabel& label)
 } // namespace
 
 TRecFrm::TRecFrm(QWidget* owner, int32_t newRank, const QString& scoreText)
-    : TGameDialog(owner), ui(std::make_unique<Ui::TRecFrm>())
+    : TGameDialog(owner)
+    , ui(std::make_unique<Ui::TRecFrm>())
 {
     ui->setupUi(this);
     ApplyDialogLook(*this);
@@ -37,7 +38,7 @@ TRecFrm::TRecFrm(QWidget* owner, int32_t newRank, const QString& scoreText)
     connect(validator, &TSjisNameValidator::Dropped, this, [this](const QString& characters) {
         QLineEdit* edit = ui->RecNameEdt;
         QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                           QStringLiteral("記録できない文字を省きました：") + characters, edit);
+            QStringLiteral("記録できない文字を省きました：") + characters, edit);
     });
 
     // Only OK hands the name over: the caller takes it once the dialog has
@@ -56,9 +57,8 @@ QString TRecFrm::EnteredName() const
 
 void TRecFrm::FormCreate(int32_t newRank, const QString& scoreText)
 {
-    const QString praise = newRank == 1
-        ? QStringLiteral("位です！　メッセージを入れてください。")
-        : QStringLiteral("位に入りました。メッセージを入れてください。");
+    const QString praise = newRank == 1 ? QStringLiteral("位です！　メッセージを入れてください。")
+                                        : QStringLiteral("位に入りました。メッセージを入れてください。");
     ui->MessageLbl->setText(QStringLiteral("高得点です。") + QString::number(newRank) + praise);
     GrowToText(*ui->MessageLbl);
 
@@ -71,8 +71,7 @@ bool RunNameEntry(QWidget* owner, int32_t newRank, const QString& scoreText, QSt
     bool named = false;
     RunModalOver(owner, new TRecFrm(owner, newRank, scoreText), [&](TRecFrm& dialog, int result) {
         named = result == QDialog::Accepted;
-        if (named && name)
-            *name = dialog.EnteredName();
+        if (named && name) *name = dialog.EnteredName();
     });
     return named;
 }

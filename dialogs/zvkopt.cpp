@@ -9,10 +9,10 @@
 namespace zorvik {
 
 TOptFrm::TOptFrm(QWidget* owner, const THighScores& highScores, int32_t gameType)
-    : TGameDialog(owner),
-      ui(std::make_unique<Ui::TOptFrm>()),
-      FHighScores(highScores),
-      FGameType(gameType)
+    : TGameDialog(owner)
+    , ui(std::make_unique<Ui::TOptFrm>())
+    , FHighScores(highScores)
+    , FGameType(gameType)
 {
     ui->setupUi(this);
     ApplyDialogLook(*this);
@@ -41,14 +41,11 @@ void TOptFrm::FormCreate()
 void TOptFrm::FillFromTable(int32_t gameType)
 {
     const THighScoreTable* table = FHighScores.TableFor(gameType);
-    if (!table)
-        return;
-    const std::array<QLineEdit*, 5> scores = {
-        ui->Top1Edt, ui->Top2Edt, ui->Top3Edt, ui->Top4Edt, ui->Top5Edt};
+    if (!table) return;
+    const std::array<QLineEdit*, 5> scores = {ui->Top1Edt, ui->Top2Edt, ui->Top3Edt, ui->Top4Edt, ui->Top5Edt};
     const std::array<QLineEdit*, 5> names = {
         ui->Top1NameEdt, ui->Top2NameEdt, ui->Top3NameEdt, ui->Top4NameEdt, ui->Top5NameEdt};
-    for (size_t rank = 0; rank < scores.size(); ++rank)
-        scores[rank]->setText(QString::number((*table)[rank].Score));
+    for (size_t rank = 0; rank < scores.size(); ++rank) scores[rank]->setText(QString::number((*table)[rank].Score));
     for (size_t rank = 0; rank < names.size(); ++rank)
         names[rank]->setText(QString::fromStdString((*table)[rank].Name));
 }
@@ -57,8 +54,7 @@ void TOptFrm::RadioButtonClick(bool selected)
 {
     // The button being deselected reports too, before the other one, which
     // is by then already selected; only the selected one's report counts.
-    if (!selected)
-        return;
+    if (!selected) return;
     if (ui->RadioButton1->isChecked())
         FillFromTable(1);
     else if (ui->RadioButton2->isChecked())

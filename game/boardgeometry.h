@@ -8,7 +8,7 @@
 // from one cell toward another. Nothing here changes anything.
 namespace zorvik {
 
-inline constexpr int32_t BoardSize = 49;    // cells per board side
+inline constexpr int32_t BoardSize = 49; // cells per board side
 inline constexpr int32_t CellCount = BoardSize * BoardSize;
 
 // Directions, clockwise from the upper left.
@@ -39,21 +39,27 @@ struct TOffset {
 // The one table every rule below is read from, indexed by direction code;
 // drNone stays where it is.
 inline constexpr std::array<TOffset, 9> Offsets = {{
-    {0, 0},     // drNone
-    {-1, -1},   // drUpLeft
-    {0, -1},    // drUp
-    {+1, -1},   // drUpRight
-    {+1, 0},    // drRight
-    {+1, +1},   // drDownRight
-    {0, +1},    // drDown
-    {-1, +1},   // drDownLeft
-    {-1, 0},    // drLeft
+    {0, 0},   // drNone
+    {-1, -1}, // drUpLeft
+    {0, -1},  // drUp
+    {+1, -1}, // drUpRight
+    {+1, 0},  // drRight
+    {+1, +1}, // drDownRight
+    {0, +1},  // drDown
+    {-1, +1}, // drDownLeft
+    {-1, 0},  // drLeft
 }};
 
 // Cell numbers run 1 … 2401 row by row from the top-left cell; columns and
 // rows count from 0.
-constexpr int32_t Column(int32_t n) { return (n - 1) % BoardSize; }
-constexpr int32_t Row(int32_t n) { return (n - 1) / BoardSize; }
+constexpr int32_t Column(int32_t n)
+{
+    return (n - 1) % BoardSize;
+}
+constexpr int32_t Row(int32_t n)
+{
+    return (n - 1) / BoardSize;
+}
 
 // The edge test: whether cell n has a neighbour on the board in direction d
 // (drNone: false). A diagonal needs both of its straight tests.
@@ -61,10 +67,8 @@ constexpr bool CanGo(int32_t n, TDirection d)
 {
     if (d < drUpLeft || d > drLeft) return false;
     const TOffset step = Offsets[d];
-    return (step.Row >= 0 || n >= BoardSize + 1)
-        && (step.Row <= 0 || n <= CellCount - BoardSize)
-        && (step.Column >= 0 || n % BoardSize != 1)
-        && (step.Column <= 0 || n % BoardSize != 0);
+    return (step.Row >= 0 || n >= BoardSize + 1) && (step.Row <= 0 || n <= CellCount - BoardSize)
+        && (step.Column >= 0 || n % BoardSize != 1) && (step.Column <= 0 || n % BoardSize != 0);
 }
 
 // The number of cell n's neighbour in direction d (drNone: n itself). It
@@ -77,7 +81,10 @@ constexpr int32_t NeighbourNum(int32_t n, TDirection d)
 
 namespace detail {
 
-constexpr int32_t Sign(int32_t v) { return (v > 0) - (v < 0); }
+constexpr int32_t Sign(int32_t v)
+{
+    return (v > 0) - (v < 0);
+}
 
 // The direction of each pair of column and row signs, indexed by
 // sign + 1: the offsets table read backwards.
@@ -93,8 +100,7 @@ inline constexpr auto DirectionOfSigns = [] {
 // rows, never from the difference of the numbers (drNone for the same cell).
 constexpr TDirection WhereToGO(int32_t from, int32_t to)
 {
-    return detail::DirectionOfSigns[detail::Sign(Column(to) - Column(from)) + 1]
-                                   [detail::Sign(Row(to) - Row(from)) + 1];
+    return detail::DirectionOfSigns[detail::Sign(Column(to) - Column(from)) + 1][detail::Sign(Row(to) - Row(from)) + 1];
 }
 
 } // namespace zorvik

@@ -12,8 +12,8 @@ enum TCellState : uint8_t {
     stEmpty = 0,
     stRobot = 1,
     stJunkHeap = 2,
-    stProbot = 8,   // the ally robot
-    stYou = 9,      // the player
+    stProbot = 8, // the ally robot
+    stYou = 9,    // the player
 };
 
 inline constexpr int32_t HistoryDepth = 32; // entries 0 … 31 per cell

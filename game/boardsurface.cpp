@@ -29,8 +29,7 @@ int32_t TBoardSurface::ZahyoToNum(int32_t x, int32_t y)
 {
     constexpr int32_t size = BoardSize;
     constexpr int32_t cell = TZorvikGame::CellSize;
-    if (x >= size * cell || y >= size * cell)
-        return 0;
+    if (x >= size * cell || y >= size * cell) return 0;
     return y / cell * size + x / cell + 1;
 }
 
@@ -42,8 +41,8 @@ TBoardSurface::TBoardSurface()
 
 void TBoardSurface::SetSprites(const TSprites& sprites)
 {
-    FSprites = {Opaque(sprites.RobotBmp), Opaque(sprites.JunkHeapBmp), Opaque(sprites.YouBmp),
-               Opaque(sprites.FrameBmp), Opaque(sprites.ProbotBmp)};
+    FSprites = {Opaque(sprites.RobotBmp), Opaque(sprites.JunkHeapBmp), Opaque(sprites.YouBmp), Opaque(sprites.FrameBmp),
+        Opaque(sprites.ProbotBmp)};
     FHasSprites = true;
 }
 
@@ -55,8 +54,7 @@ void TBoardSurface::ReleaseSprites()
 
 void TBoardSurface::DispBoard(const TZorvikGame& game)
 {
-    if (!FHasSprites)
-        return;
+    if (!FHasSprites) return;
 
     // The rectangle from (0, 0) to (Side, Side), the far corner exclusive:
     // white inside, a one-pixel black outline.
@@ -83,10 +81,9 @@ void TBoardSurface::DispBoard(const TZorvikGame& game)
 
 void TBoardSurface::DrawFrame(int32_t n)
 {
-    if (!FHasSprites)
-        return;
+    if (!FHasSprites) return;
     Blit(reinterpret_cast<QRgb*>(FSurface.bits()), FSurface.bytesPerLine() / qsizetype(sizeof(QRgb)), FSprites.FrameBmp,
-         NumToZahyo(n));
+        NumToZahyo(n));
 }
 
 // Copies the picture's rows straight into the surface, clipped to it. The
@@ -97,8 +94,7 @@ void TBoardSurface::Blit(QRgb* pixels, qsizetype stride, const QImage& sprite, Q
     const int right = std::min(at.x() + sprite.width(), Side);
     const int top = std::max(at.y(), 0);
     const int bottom = std::min(at.y() + sprite.height(), Side);
-    if (left >= right)
-        return;
+    if (left >= right) return;
     const auto* from = reinterpret_cast<const QRgb*>(sprite.constBits());
     const qsizetype fromStride = sprite.bytesPerLine() / qsizetype(sizeof(QRgb));
     from += (top - at.y()) * fromStride + (left - at.x());
@@ -111,8 +107,7 @@ void TBoardSurface::Blit(QRgb* pixels, qsizetype stride, const QImage& sprite, Q
         return;
     }
     const size_t bytes = size_t(right - left) * sizeof(QRgb);
-    for (int y = top; y < bottom; ++y, from += fromStride, to += stride)
-        std::memcpy(to, from, bytes);
+    for (int y = top; y < bottom; ++y, from += fromStride, to += stride) std::memcpy(to, from, bytes);
 }
 
 } // namespace zorvik

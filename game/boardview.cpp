@@ -36,8 +36,7 @@ void TBoardView::Show(const QImage* surface)
 
 void TBoardView::paintEvent(QPaintEvent* event)
 {
-    if (!FSurface)
-        return;
+    if (!FSurface) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const QRect area = event->rect() & FSurface->rect();

@@ -8,7 +8,7 @@ namespace zorvik {
 
 struct THighScoreEntry {
     int32_t Score = 0;
-    std::string Name;  // UTF-8, exactly as the player typed it; may be empty
+    std::string Name; // UTF-8, exactly as the player typed it; may be empty
 };
 
 // A high score entered during a session, kept so that the session's end can

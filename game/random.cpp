@@ -5,8 +5,7 @@
 namespace zorvik {
 
 TClockRandom::TClockRandom()
-    : TClockRandom(static_cast<uint64_t>(
-          std::chrono::high_resolution_clock::now().time_since_epoch().count()))
+    : TClockRandom(static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()))
 {
 }
 

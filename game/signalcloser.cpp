@@ -34,8 +34,7 @@ TSignalCloser::TSignalCloser(QWidget& window, QObject* parent)
     : QObject(parent)
     , FWindow(window)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Pipe) != 0)
-        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Pipe) != 0) return;
     ::fcntl(Pipe[0], F_SETFL, ::fcntl(Pipe[0], F_GETFL) | O_NONBLOCK);
     ::fcntl(Pipe[1], F_SETFL, ::fcntl(Pipe[1], F_GETFL) | O_NONBLOCK);
     WriteEnd = Pipe[1];
@@ -47,16 +46,13 @@ TSignalCloser::TSignalCloser(QWidget& window, QObject* parent)
     action.sa_handler = OnClosingSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int i = 0; i < 3; ++i)
-        ::sigaction(ClosingSignals[i], &action, &Previous[i]);
+    for (int i = 0; i < 3; ++i) ::sigaction(ClosingSignals[i], &action, &Previous[i]);
 }
 
 TSignalCloser::~TSignalCloser()
 {
-    if (Pipe[0] < 0)
-        return;
-    for (int i = 0; i < 3; ++i)
-        ::sigaction(ClosingSignals[i], &Previous[i], nullptr);
+    if (Pipe[0] < 0) return;
+    for (int i = 0; i < 3; ++i) ::sigaction(ClosingSignals[i], &Previous[i], nullptr);
     WriteEnd = -1;
     ::close(Pipe[0]);
     ::close(Pipe[1]);
@@ -65,8 +61,7 @@ TSignalCloser::~TSignalCloser()
 void TSignalCloser::SignalArrived()
 {
     char bytes[64];
-    while (::read(Pipe[0], bytes, sizeof bytes) > 0) {
-    }
+    while (::read(Pipe[0], bytes, sizeof bytes) > 0) { }
     // The close may wait in a message box; done from an event of its own, it
     // leaves the notifier free to hear the next signal meanwhile.
     QMetaObject::invokeMethod(this, &TSignalCloser::CloseWindow, Qt::QueuedConnection);

@@ -72,9 +72,12 @@ struct TLabelPicture {
 };
 
 constexpr TLabelPicture LabelPictures[] = {
-    {&Ui::TZorvik::ImageRobot, TPicture::Robot},   {&Ui::TZorvik::ImageJunkHeap, TPicture::JunkHeap},
-    {&Ui::TZorvik::ImageYou, TPicture::You},       {&Ui::TZorvik::ImageProbot, TPicture::Probot},
-    {&Ui::TZorvik::ImageFrame, TPicture::Frame},   {&Ui::TZorvik::ImageArrow, TPicture::Arrow},
+    {&Ui::TZorvik::ImageRobot, TPicture::Robot},
+    {&Ui::TZorvik::ImageJunkHeap, TPicture::JunkHeap},
+    {&Ui::TZorvik::ImageYou, TPicture::You},
+    {&Ui::TZorvik::ImageProbot, TPicture::Probot},
+    {&Ui::TZorvik::ImageFrame, TPicture::Frame},
+    {&Ui::TZorvik::ImageArrow, TPicture::Arrow},
 };
 
 } // namespace
@@ -94,8 +97,7 @@ TZorvik::~TZorvik()
 {
     // The native window outlives this part of the object while it is torn
     // down; it must not call back into a half-destroyed window.
-    if (QWindow* window = windowHandle())
-        window->removeEventFilter(this);
+    if (QWindow* window = windowHandle()) window->removeEventFilter(this);
 }
 
 void TZorvik::FormCreate()
@@ -104,7 +106,7 @@ void TZorvik::FormCreate()
     for (const TLabelPicture& picture : LabelPictures)
         (ui.get()->*picture.Label)->setPixmap(QPixmap::fromImage(GamePicture(picture.Picture)));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
@@ -125,8 +127,7 @@ void TZorvik::FormCreate()
     LayOut();
 
     FBoard.SetSprites({ui->ImageRobot->pixmap().toImage(), ui->ImageJunkHeap->pixmap().toImage(),
-                      ui->ImageYou->pixmap().toImage(), ui->ImageFrame->pixmap().toImage(),
-                      ui->ImageProbot->pixmap().toImage()});
+        ui->ImageYou->pixmap().toImage(), ui->ImageFrame->pixmap().toImage(), ui->ImageProbot->pixmap().toImage()});
     ui->BoardView->Show(&FBoard.Image());
 
     FGame.SetObserver(this);
@@ -216,16 +217,13 @@ void TZorvik::Timer1Timer()
 void TZorvik::TurnEnded(TTurnOutcome outcome)
 {
     switch (outcome) {
-    case TTurnOutcome::Stuck:
-        ShowInformation(StuckText);
-        break;
+    case TTurnOutcome::Stuck: ShowInformation(StuckText); break;
     case TTurnOutcome::GameOver:
         ShowInformation(GameOverText);
         ScoreRecord();
         break;
     case TTurnOutcome::Refused:
-    case TTurnOutcome::PlayOn:
-        break;
+    case TTurnOutcome::PlayOn: break;
     }
 }
 
@@ -238,7 +236,8 @@ void TZorvik::ShowInformation(const QString& text)
 
 void TZorvik::ShowError(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Zorvik 2"), text, QMessageBox::Ok, isVisible() ? this : nullptr);
+    QMessageBox box(
+        QMessageBox::Critical, QStringLiteral("Zorvik 2"), text, QMessageBox::Ok, isVisible() ? this : nullptr);
     box.setFont(font());
     box.exec();
 }
@@ -306,7 +305,8 @@ void TZorvik::FormKeyPress(QChar key)
         return;
     }
     for (const TStepInput& step : StepInputs) {
-        if (std::find(std::begin(step.Characters), std::end(step.Characters), key.unicode()) != std::end(step.Characters)) {
+        if (std::find(std::begin(step.Characters), std::end(step.Characters), key.unicode())
+            != std::end(step.Characters)) {
             StepClick(step.Direction);
             return;
         }
@@ -347,13 +347,11 @@ void TZorvik::FormMouseMove(QPoint at)
     // The zone is the square that the frames of the eight neighbours cover,
     // and one pixel more to the right and at the bottom.
     const QPoint you = TBoardSurface::NumToZahyo(FGame.PlayerNum());
-    if (!(you.x() - 10 < at.x() && at.x() < you.x() + 20 && you.y() - 10 < at.y() && at.y() < you.y() + 20))
-        return;
+    if (!(you.x() - 10 < at.x() && at.x() < you.x() + 20 && you.y() - 10 < at.y() && at.y() < you.y() + 20)) return;
     FHintTicks = 0;
     const int32_t player = FGame.PlayerNum();
     for (TDirection d : ReadingOrder) {
-        if (CanGo(player, d) && FGame.Touch(NeighbourNum(player, d)) == 0)
-            FBoard.DrawFrame(NeighbourNum(player, d));
+        if (CanGo(player, d) && FGame.Touch(NeighbourNum(player, d)) == 0) FBoard.DrawFrame(NeighbourNum(player, d));
     }
     ui->BoardView->update(you.x() - 9, you.y() - 9, 29, 29);
 }
@@ -366,29 +364,24 @@ void TZorvik::showEvent(QShowEvent* event)
     // watching it is how the window sees every key whichever control has
     // the focus. Installing again after a re-creation of the native window
     // is harmless.
-    if (QWindow* window = windowHandle())
-        window->installEventFilter(this);
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
     QWidget::showEvent(event);
 }
 
 bool TZorvik::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != windowHandle())
-        return QWidget::eventFilter(watched, event);
+    if (watched != windowHandle()) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         FormKeyDown(key->key(), key->modifiers());
-        if (key->text().size() == 1)
-            FormKeyPress(key->text().front());
+        if (key->text().size() == 1) FormKeyPress(key->text().front());
         break;
     }
     case QEvent::Expose:
-        if (windowHandle()->isExposed())
-            FormPaint();
+        if (windowHandle()->isExposed()) FormPaint();
         break;
-    default:
-        break;
+    default: break;
     }
     // The key still goes on to the focused control.
     return false;

@@ -20,8 +20,7 @@ bool PlatformKnowsWindowPositions();
 // primary screen, or at its top-left corner when it is larger than that.
 // `screens` are the screens' available areas (without panels and docks);
 // with no screens known the stored corner is kept.
-QPoint PlaceWindow(QPoint stored, QSize frame, int titleHeight, const QList<QRect>& screens,
-                   qsizetype primary);
+QPoint PlaceWindow(QPoint stored, QSize frame, int titleHeight, const QList<QRect>& screens, qsizetype primary);
 
 // The same for the screens of this session.
 QPoint PlaceWindowOnScreens(QPoint stored, QSize frame, int titleHeight);

@@ -11,10 +11,10 @@ namespace zorvik {
 
 // How a robots' turn ended, for the window to tell the player.
 enum class TTurnOutcome {
-    Refused,    // the action was not allowed; nothing changed, nothing to show
-    PlayOn,     // the player has a safe step
-    Stuck,      // no safe step, but teleports are left: "teleport, please"
-    GameOver,   // no safe step and no teleport left: game over, then the records
+    Refused,  // the action was not allowed; nothing changed, nothing to show
+    PlayOn,   // the player has a safe step
+    Stuck,    // no safe step, but teleports are left: "teleport, please"
+    GameOver, // no safe step and no teleport left: game over, then the records
 };
 
 // The window listens to the rules through this. Each call comes at the
@@ -24,9 +24,9 @@ class TGameObserver {
 public:
     virtual ~TGameObserver() = default;
     // The board has a new look (set-up, turn, undo): redraw it in full.
-    virtual void BoardChanged() {}
+    virtual void BoardChanged() { }
     // A counter (stage, teleports, score, robots) or the undo gate changed.
-    virtual void CountersChanged() {}
+    virtual void CountersChanged() { }
 };
 
 // The rules of Zorvik: the board with 31 steps of history per cell, the four
@@ -34,7 +34,7 @@ public:
 // Plain C++, no widgets; one instance is one game session.
 class TZorvikGame {
 public:
-    static constexpr int32_t CellSize = 9;      // pixels per cell side
+    static constexpr int32_t CellSize = 9; // pixels per cell side
     static constexpr int32_t MaxUndo = 30;
 
     // Sets up the first game at once, with the game type and ally setting
@@ -119,8 +119,14 @@ private:
     // A fresh board for the current number of robot placements, drawn and
     // counted: the set-up that starts every game and every stage.
     void SetUpStage();
-    void NotifyBoard() { if (FObserver) FObserver->BoardChanged(); }
-    void NotifyCounters() { if (FObserver) FObserver->CountersChanged(); }
+    void NotifyBoard()
+    {
+        if (FObserver) FObserver->BoardChanged();
+    }
+    void NotifyCounters()
+    {
+        if (FObserver) FObserver->CountersChanged();
+    }
 
     TRandomSource& FRng;
     TGameObserver* FObserver = nullptr;
@@ -148,7 +154,10 @@ private:
 // one. The game itself never needs any of this.
 class TZorvikGame::TArranger {
 public:
-    explicit TArranger(TZorvikGame& game) : FGame(game) {}
+    explicit TArranger(TZorvikGame& game)
+        : FGame(game)
+    {
+    }
 
     // Every cell, all 32 history entries, becomes stEmpty.
     void InitBoard() { FGame.InitBoard(); }
@@ -172,6 +181,9 @@ private:
     TZorvikGame& FGame;
 };
 
-inline TZorvikGame::TArranger TZorvikGame::Arrange() { return TArranger(*this); }
+inline TZorvikGame::TArranger TZorvikGame::Arrange()
+{
+    return TArranger(*this);
+}
 
 } // namespace zorvik

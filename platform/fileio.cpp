@@ -26,7 +26,10 @@ std::string ReasonFor(int error)
 // Closes the descriptor on every way out of a function.
 class TFd {
 public:
-    explicit TFd(int fd) : FFd(fd) {}
+    explicit TFd(int fd)
+        : FFd(fd)
+    {
+    }
     ~TFd()
     {
         if (FFd >= 0) ::close(FFd);
@@ -77,8 +80,7 @@ std::filesystem::path FollowLinks(std::filesystem::path path, int& error)
     // The system's own limit on links in one lookup.
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
-            return path;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
         std::filesystem::path target = std::filesystem::read_symlink(path, ec);
         if (ec) {
             error = ec.value();
@@ -94,7 +96,7 @@ std::filesystem::path FollowLinks(std::filesystem::path path, int& error)
 // a settings folder is nobody else's business. 0 or an errno.
 int CreatePrivateDirectories(const std::filesystem::path& dir)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
     if (errno != ENOENT) return errno;
     const std::filesystem::path parent = dir.parent_path();
@@ -117,8 +119,7 @@ public:
         if (FFd.Get() < 0) return;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (::flock(FFd.Get(), LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > giveUp)
-                return;
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > giveUp) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -134,7 +135,7 @@ private:
         return ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
 
-    TFd FFd;  // closing it releases the lock
+    TFd FFd; // closing it releases the lock
 };
 
 // The second at which process `pid` started, from /proc; nothing when the
@@ -201,11 +202,12 @@ void RemoveStaleTemps(int dirFd, const std::string& prefix)
         const std::string_view rest = name.substr(prefix.size());
         const size_t dot = rest.find('.');
         if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) continue;
-        if (rest.find_first_not_of("0123456789.") != std::string_view::npos || rest.find('.', dot + 1) != std::string_view::npos)
+        if (rest.find_first_not_of("0123456789.") != std::string_view::npos
+            || rest.find('.', dot + 1) != std::string_view::npos)
             continue;
         pid_t pid = 0;
         if (std::from_chars(rest.data(), rest.data() + dot, pid).ec != std::errc() || pid <= 0) continue;
-        struct stat st {};
+        struct stat st { };
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
         if (WriterGone(pid, st.st_mtim.tv_sec)) ::unlinkat(dirFd, entry->d_name, 0);
     }
@@ -235,12 +237,12 @@ TFileRead ReadFileBytes(const std::filesystem::path& path)
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) return {};
         // A socket refuses to be opened at all.
-        struct stat st {};
+        struct stat st { };
         if (error == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             return Failed(std::string(NotRegularFile));
         return Failed(ReasonFor(error));
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd.Get(), &st) != 0) return Failed(ReasonFor(errno));
     if (S_ISDIR(st.st_mode)) return Failed(ReasonFor(EISDIR));
     if (!S_ISREG(st.st_mode)) return Failed(std::string(NotRegularFile));
@@ -263,10 +265,12 @@ TFileRead ReadFileBytes(const std::filesystem::path& path)
     return result;
 }
 
-TFileUpdate UpdateFileBytes(const std::filesystem::path& path,
-                            const std::function<std::string(std::string_view current)>& edit)
+TFileUpdate UpdateFileBytes(
+    const std::filesystem::path& path, const std::function<std::string(std::string_view current)>& edit)
 {
-    auto readFailed = [](std::string reason) { return TFileUpdate{TFileUpdate::TStatus::ReadFailed, std::move(reason)}; };
+    auto readFailed = [](std::string reason) {
+        return TFileUpdate{TFileUpdate::TStatus::ReadFailed, std::move(reason)};
+    };
     auto writeFailed = [](int error) { return TFileUpdate{TFileUpdate::TStatus::WriteFailed, ReasonFor(error)}; };
 
     int linkError = 0;
@@ -286,7 +290,7 @@ TFileUpdate UpdateFileBytes(const std::filesystem::path& path,
     const std::string prefix = TempFilePrefix(target);
     RemoveStaleTemps(lock.DirFd(), prefix);
 
-    struct stat old {};
+    struct stat old { };
     const bool hadOld = ::stat(target.c_str(), &old) == 0;
 
     std::string tempName;

@@ -12,7 +12,7 @@ struct TFileRead {
     enum class TStatus { Read, Missing, Failed };
     TStatus Status = TStatus::Missing;
     std::string Bytes;
-    std::string Reason;  // why, when Failed
+    std::string Reason; // why, when Failed
 };
 
 // The whole file, following symbolic links. A file that is not there (nor
@@ -32,7 +32,7 @@ inline constexpr std::string_view NotRegularFile = "通常のファイルでは�
 struct TFileUpdate {
     enum class TStatus { Done, ReadFailed, WriteFailed };
     TStatus Status = TStatus::Done;
-    std::string Reason;  // why, unless Done
+    std::string Reason; // why, unless Done
 };
 
 // Rewrites the file from its present content, all or nothing.
@@ -51,8 +51,8 @@ struct TFileUpdate {
 //
 // Temporary files that an earlier save left behind when it was killed are
 // removed on the way, once the process that wrote them has ended.
-TFileUpdate UpdateFileBytes(const std::filesystem::path& path,
-                            const std::function<std::string(std::string_view current)>& edit);
+TFileUpdate UpdateFileBytes(
+    const std::filesystem::path& path, const std::function<std::string(std::string_view current)>& edit);
 
 // How a temporary file of a save of `target` is named: hidden, with the
 // writer's process id and a counter, ".Zorvik.ini.tmp.<pid>.<n>".

@@ -33,8 +33,7 @@ char AsciiLower(char c)
 bool SameName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 bool HasLineBreak(std::string_view text)
@@ -80,8 +79,7 @@ TIniFile::TLine TIniFile::Parse(std::string text, std::string_view eol)
     std::string_view t = line.Text;
     size_t first = 0;
     while (first < t.size() && IsBlank(t[first])) ++first;
-    if (first == t.size() || t[first] == ';')
-        return line;
+    if (first == t.size() || t[first] == ';') return line;
     if (t[first] == '[') {
         size_t close = t.find(']', first + 1);
         if (close != std::string_view::npos) {
@@ -91,8 +89,7 @@ TIniFile::TLine TIniFile::Parse(std::string text, std::string_view eol)
         }
     }
     size_t eq = t.find('=', first);
-    if (eq == std::string_view::npos)
-        return line;
+    if (eq == std::string_view::npos) return line;
     line.Kind = TKind::Key;
     Trim(t, first, eq, line.NameBegin, line.NameSize);
     Trim(t, eq + 1, t.size(), line.ValueBegin, line.ValueSize);
@@ -112,47 +109,39 @@ size_t TIniFile::FindKey(std::string_view section, std::string_view key) const
     return std::string::npos;
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key,
-                                 std::string_view defaultValue) const
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
     size_t i = FindKey(section, key);
     return std::string(i == std::string::npos ? defaultValue : FLines[i].Value());
 }
 
-int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
-                              int32_t defaultValue) const
+int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const
 {
     size_t i = FindKey(section, key);
-    if (i == std::string::npos)
-        return defaultValue;
+    if (i == std::string::npos) return defaultValue;
     std::string_view v = FLines[i].Value();
     bool negative = false;
     if (!v.empty() && (v.front() == '+' || v.front() == '-')) {
         negative = v.front() == '-';
         v.remove_prefix(1);
     }
-    if (v.empty())
-        return defaultValue;
+    if (v.empty()) return defaultValue;
     // One past INT32_MAX, so that "-2147483648" fits; leading zeros never
     // push the magnitude up, so any number of them is fine.
     constexpr int64_t limit = int64_t{INT32_MAX} + 1;
     int64_t magnitude = 0;
     for (char c : v) {
-        if (c < '0' || c > '9')
-            return defaultValue;
+        if (c < '0' || c > '9') return defaultValue;
         magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > limit)
-            return defaultValue;
+        if (magnitude > limit) return defaultValue;
     }
-    if (!negative && magnitude == limit)
-        return defaultValue;
+    if (!negative && magnitude == limit) return defaultValue;
     return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
 void TIniFile::EndLastLine()
 {
-    if (FLines.empty() || !FLines.back().Eol.empty())
-        return;
+    if (FLines.empty() || !FLines.back().Eol.empty()) return;
     // A CR of its own at the very end belongs to the text; a plain LF after
     // it would turn it into a CRLF line end when the file is read again.
     TLine& last = FLines.back();
@@ -161,13 +150,10 @@ void TIniFile::EndLastLine()
 
 bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    if (!IsTrimmedName(section) || section.find(']') != std::string_view::npos)
+    if (!IsTrimmedName(section) || section.find(']') != std::string_view::npos) return false;
+    if (!IsTrimmedName(key) || key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';')
         return false;
-    if (!IsTrimmedName(key) || key.find('=') != std::string_view::npos
-        || key.front() == '[' || key.front() == ';')
-        return false;
-    if (value.find('\n') != std::string_view::npos || (!value.empty() && value.back() == '\r'))
-        return false;
+    if (value.find('\n') != std::string_view::npos || (!value.empty() && value.back() == '\r')) return false;
 
     std::string text;
     text.reserve(key.size() + 1 + value.size());
@@ -184,13 +170,11 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
     // that blank lines separating it from the next section stay in between.
     size_t insertAt = std::string::npos;
     for (size_t i = 0; i < FLines.size(); ++i) {
-        if (FLines[i].Kind != TKind::Section || !SameName(FLines[i].Name(), section))
-            continue;
+        if (FLines[i].Kind != TKind::Section || !SameName(FLines[i].Name(), section)) continue;
         insertAt = i + 1;
         for (size_t j = i + 1; j < FLines.size() && FLines[j].Kind != TKind::Section; ++j) {
             std::string_view t = FLines[j].Text;
-            if (std::any_of(t.begin(), t.end(), [](char c) { return !IsBlank(c); }))
-                insertAt = j + 1;
+            if (std::any_of(t.begin(), t.end(), [](char c) { return !IsBlank(c); })) insertAt = j + 1;
         }
         break;
     }
@@ -203,8 +187,7 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
         FLines.push_back(Parse(std::move(text), FNewEol));
         return true;
     }
-    if (insertAt == FLines.size())
-        EndLastLine();
+    if (insertAt == FLines.size()) EndLastLine();
     FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(insertAt), Parse(std::move(text), FNewEol));
     return true;
 }
@@ -217,14 +200,11 @@ bool TIniFile::WriteInteger(std::string_view section, std::string_view key, int3
 std::string TIniFile::Bytes() const
 {
     size_t total = FBom ? Bom.size() : 0;
-    for (const TLine& line : FLines)
-        total += line.Text.size() + line.Eol.size();
+    for (const TLine& line : FLines) total += line.Text.size() + line.Eol.size();
     std::string out;
     out.reserve(total);
-    if (FBom)
-        out.append(Bom);
-    for (const TLine& line : FLines)
-        out.append(line.Text).append(line.Eol);
+    if (FBom) out.append(Bom);
+    for (const TLine& line : FLines) out.append(line.Text).append(line.Eol);
     return out;
 }
 

@@ -30,12 +30,10 @@ public:
     TIniFile() = default;
     explicit TIniFile(std::string_view bytes);
 
-    std::string ReadString(std::string_view section, std::string_view key,
-                           std::string_view defaultValue) const;
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // The default unless the value is a whole decimal number (optional sign,
     // digits only) within the signed 32-bit range.
-    int32_t ReadInteger(std::string_view section, std::string_view key,
-                        int32_t defaultValue) const;
+    int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
 
     // False, and nothing changes, when the names or the value could not be
     // read back as given: a section or key that is empty, has blanks at
@@ -52,8 +50,8 @@ private:
     enum class TKind : uint8_t { Other, Section, Key };
 
     struct TLine {
-        std::string Text;   // without its line end
-        std::string_view Eol;   // "\r\n", "\n" or "" for a last line without one
+        std::string Text;     // without its line end
+        std::string_view Eol; // "\r\n", "\n" or "" for a last line without one
         TKind Kind = TKind::Other;
         // Section name or key, and the value, as offsets into Text.
         size_t NameBegin = 0;

@@ -31,8 +31,7 @@ std::vector<TKey> KeysOf(TSettings& s)
     for (int type = 1; type <= 2; ++type) {
         THighScoreTable& table = *s.HighScores.TableFor(type);
         std::string prefix = "Score" + std::to_string(type) + "Top";
-        for (int rank = 1; rank <= 5; ++rank)
-            keys.push_back({prefix + std::to_string(rank), &table[rank - 1].Score});
+        for (int rank = 1; rank <= 5; ++rank) keys.push_back({prefix + std::to_string(rank), &table[rank - 1].Score});
         for (int rank = 1; rank <= 5; ++rank)
             keys.push_back({prefix + std::to_string(rank) + "Name", nullptr, &table[rank - 1].Name});
     }
@@ -93,8 +92,7 @@ void WriteSession(TIniFile& ini, const TSessionRecords& session)
         out.HighScores.Insert(entry.GameType, entry.Score, Utf8ToSjis(WithoutControls(entry.Name)));
 
     for (const TKey& key : KeysOf(out)) {
-        if (key.Integer)
-            ini.WriteInteger(Section, key.Name, *key.Integer);
+        if (key.Integer) ini.WriteInteger(Section, key.Name, *key.Integer);
         // A stored name holds no line feed, having been read from one line;
         // one that ends in a carriage return is the only kind refused, and
         // that return could not survive the next read anyway.
@@ -108,8 +106,7 @@ TSettingsLoad LoadSettings(const std::filesystem::path& path)
     TSettingsLoad load;
     TFileRead file = ReadFileBytes(path);
     if (file.Status == TFileRead::TStatus::Failed) {
-        load.Result = Failure(Quoted(path) + "を読み込めません：" + file.Reason
-                              + "\nこの回の記録は保存されません。");
+        load.Result = Failure(Quoted(path) + "を読み込めません：" + file.Reason + "\nこの回の記録は保存されません。");
         return load;
     }
     load.Settings = ReadSettings(TIniFile(file.Bytes));
@@ -124,13 +121,10 @@ TFileResult SaveSettings(const std::filesystem::path& path, const TSessionRecord
         return ini.Bytes();
     });
     switch (update.Status) {
-    case TFileUpdate::TStatus::Done:
-        return {};
+    case TFileUpdate::TStatus::Done: return {};
     case TFileUpdate::TStatus::ReadFailed:
-        return Failure(Quoted(path) + "を読み込めないため、記録を失わないよう保存しませんでした："
-                       + update.Reason);
-    case TFileUpdate::TStatus::WriteFailed:
-        break;
+        return Failure(Quoted(path) + "を読み込めないため、記録を失わないよう保存しませんでした：" + update.Reason);
+    case TFileUpdate::TStatus::WriteFailed: break;
     }
     return Failure(Quoted(path) + "に保存できません：" + update.Reason);
 }

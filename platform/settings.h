@@ -13,20 +13,20 @@ namespace zorvik {
 // "Zorvik" section of the settings file. Values are taken as they stand in
 // the file: nothing is range-checked or sorted.
 struct TSettings {
-    int32_t Top = 80;   // main window's outer top-left corner, screen pixels
+    int32_t Top = 80; // main window's outer top-left corner, screen pixels
     int32_t Left = 80;
     int32_t GameType = 2;
-    int32_t PRobot = 1;  // the ally robot plays when greater than 0
-    THighScores HighScores;  // names in UTF-8
+    int32_t PRobot = 1;     // the ally robot plays when greater than 0
+    THighScores HighScores; // names in UTF-8
 };
 
 struct TFileResult {
     bool Ok = true;
-    std::string Message;  // for the user: names the file and the reason
+    std::string Message; // for the user: names the file and the reason
 };
 
 struct TSettingsLoad {
-    TSettings Settings;  // defaults for whatever the file does not hold
+    TSettings Settings; // defaults for whatever the file does not hold
     // Not Ok when the file is there but cannot be read. Its records are then
     // unknown, so the session must not write it; the message says so.
     TFileResult Result;
@@ -40,7 +40,7 @@ struct TSessionRecords {
     int32_t Left = 80;
     int32_t GameType = 2;
     int32_t PRobot = 1;
-    std::vector<TNewHighScore> NewHighScores;  // names in UTF-8
+    std::vector<TNewHighScore> NewHighScores; // names in UTF-8
 };
 
 class TIniFile;

@@ -28,10 +28,8 @@ std::filesystem::path ChooseSettingsPath(const TSettingsPlace& place)
 {
     std::filesystem::path beside = place.ExeDir / FileName;
     if (place.FileBesideExe || place.ExeDirWritable) return beside;
-    if (IsAbsolute(place.XdgConfigHome))
-        return std::filesystem::path(*place.XdgConfigHome) / "zorvik" / FileName;
-    if (IsAbsolute(place.Home))
-        return std::filesystem::path(*place.Home) / ".config" / "zorvik" / FileName;
+    if (IsAbsolute(place.XdgConfigHome)) return std::filesystem::path(*place.XdgConfigHome) / "zorvik" / FileName;
+    if (IsAbsolute(place.Home)) return std::filesystem::path(*place.Home) / ".config" / "zorvik" / FileName;
     return beside;
 }
 

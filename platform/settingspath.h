@@ -8,11 +8,11 @@ namespace zorvik {
 
 // What decides where the settings file lives.
 struct TSettingsPlace {
-    std::filesystem::path ExeDir;   // directory of the running executable
-    bool FileBesideExe = false;     // "Zorvik.ini" already exists there
+    std::filesystem::path ExeDir; // directory of the running executable
+    bool FileBesideExe = false;   // "Zorvik.ini" already exists there
     bool ExeDirWritable = false;
-    std::optional<std::string> XdgConfigHome;  // $XDG_CONFIG_HOME, if set
-    std::optional<std::string> Home;           // $HOME, if set
+    std::optional<std::string> XdgConfigHome; // $XDG_CONFIG_HOME, if set
+    std::optional<std::string> Home;          // $HOME, if set
 };
 
 // "Zorvik.ini" stays beside the executable when it is already there or can

@@ -19,7 +19,10 @@ public:
 // every load and save, so a file put beside the game meanwhile is honoured.
 class TSettingsFile final : public TSettingsStore {
 public:
-    explicit TSettingsFile(std::filesystem::path exeDir) : FExeDir(std::move(exeDir)) {}
+    explicit TSettingsFile(std::filesystem::path exeDir)
+        : FExeDir(std::move(exeDir))
+    {
+    }
     TSettingsLoad Load() override
     {
         TSettingsLoad load = LoadSettings(SettingsPath(FExeDir));

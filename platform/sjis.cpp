@@ -15,11 +15,13 @@ constexpr std::string_view ReplacementSjis = "?";
 // keeps its own pair.
 class TConverter {
 public:
-    TConverter(const char* to, const char* from) : FCd(iconv_open(to, from)) {}
+    TConverter(const char* to, const char* from)
+        : FCd(iconv_open(to, from))
+    {
+    }
     ~TConverter()
     {
-        if (FCd != reinterpret_cast<iconv_t>(-1))
-            iconv_close(FCd);
+        if (FCd != reinterpret_cast<iconv_t>(-1)) iconv_close(FCd);
     }
     TConverter(const TConverter&) = delete;
     TConverter& operator=(const TConverter&) = delete;
@@ -27,13 +29,11 @@ public:
     // Converts the whole input; each piece the codec rejects is skipped and
     // `replacement` written in its place. `skip` tells how long that piece
     // is, given the rest of the input.
-    std::string Run(std::string_view in, std::string_view replacement,
-                    size_t (*skip)(const char*, size_t))
+    std::string Run(std::string_view in, std::string_view replacement, size_t (*skip)(const char*, size_t))
     {
         std::string out;
         if (FCd == reinterpret_cast<iconv_t>(-1)) {
-            for (size_t i = 0; i < in.size(); ++i)
-                out += replacement;
+            for (size_t i = 0; i < in.size(); ++i) out += replacement;
             return out;
         }
         iconv(FCd, nullptr, nullptr, nullptr, nullptr);
@@ -46,10 +46,8 @@ public:
             size_t dstLeft = sizeof buffer;
             size_t rc = iconv(FCd, &src, &srcLeft, &dst, &dstLeft);
             out.append(buffer, dst - buffer);
-            if (rc != static_cast<size_t>(-1))
-                continue;
-            if (errno == E2BIG)
-                continue;
+            if (rc != static_cast<size_t>(-1)) continue;
+            if (errno == E2BIG) continue;
             // EILSEQ, or EINVAL for a sequence cut off at the end.
             out += replacement;
             size_t n = skip(src, srcLeft);
@@ -77,8 +75,7 @@ size_t SkipByte(const char*, size_t)
 size_t SkipUtf8Char(const char* p, size_t left)
 {
     size_t n = 1;
-    while (n < left && n < 4 && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80)
-        ++n;
+    while (n < left && n < 4 && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80) ++n;
     return n;
 }
 
@@ -88,12 +85,10 @@ bool HasControl(std::string_view utf8)
 {
     for (size_t i = 0; i < utf8.size(); ++i) {
         auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x20 || c == 0x7F)
-            return true;
+        if (c < 0x20 || c == 0x7F) return true;
         if (c == 0xC2 && i + 1 < utf8.size()) {
             auto d = static_cast<unsigned char>(utf8[i + 1]);
-            if (d >= 0x80 && d <= 0x9F)
-                return true;
+            if (d >= 0x80 && d <= 0x9F) return true;
         }
     }
     return false;
@@ -102,13 +97,13 @@ bool HasControl(std::string_view utf8)
 // The characters Shift-JIS (code page 932) stores under a code point of its
 // own: each reads back from the file as its stand-in.
 constexpr std::pair<char32_t, char32_t> LookAlikes[] = {
-    {U'\u301C', U'\uFF5E'},  // wave dash → full-width tilde
-    {U'\u2212', U'\uFF0D'},  // minus sign → full-width hyphen-minus
-    {U'\u2016', U'\u2225'},  // double vertical line → parallel to
-    {U'\u2014', U'\u2015'},  // em dash → horizontal bar
-    {U'\u00A2', U'\uFFE0'},  // cent → full-width cent
-    {U'\u00A3', U'\uFFE1'},  // pound → full-width pound
-    {U'\u00AC', U'\uFFE2'},  // not sign → full-width not sign
+    {U'\u301C', U'\uFF5E'}, // wave dash → full-width tilde
+    {U'\u2212', U'\uFF0D'}, // minus sign → full-width hyphen-minus
+    {U'\u2016', U'\u2225'}, // double vertical line → parallel to
+    {U'\u2014', U'\u2015'}, // em dash → horizontal bar
+    {U'\u00A2', U'\uFFE0'}, // cent → full-width cent
+    {U'\u00A3', U'\uFFE1'}, // pound → full-width pound
+    {U'\u00AC', U'\uFFE2'}, // not sign → full-width not sign
 };
 
 // One UTF-8 character at the front of `text`: its code point and length in
@@ -120,10 +115,17 @@ std::pair<char32_t, size_t> NextChar(std::string_view text)
     size_t length;
     char32_t cp;
     if (lead < 0x80) return {lead, 1};
-    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; cp = lead & 0x1F; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; cp = lead & 0x0F; }
-    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; cp = lead & 0x07; }
-    else return {bad, 1};
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+    } else
+        return {bad, 1};
     if (text.size() < length) return {bad, 1};
     for (size_t i = 1; i < length; ++i) {
         const auto trail = static_cast<unsigned char>(text[i]);

@@ -41,11 +41,9 @@ void InstallGameFonts()
         // A missing file is no failure: fontconfig may still know the face
         // by name, and Noto Sans CJK JP remains as the second choice.
         const int id = QFontDatabase::addApplicationFont(IpaPGothicFile);
-        if (id >= 0)
-            faces += QFontDatabase::applicationFontFamilies(id);
+        if (id >= 0) faces += QFontDatabase::applicationFontFamilies(id);
         for (const QString& face : {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")}) {
-            if (!faces.contains(face))
-                faces += face;
+            if (!faces.contains(face)) faces += face;
         }
         QFont::insertSubstitutions(GameFontFamily, faces);
         return true;

@@ -47,11 +47,9 @@ namespace {
 long ResidentKiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
+    if (!status.open(QIODevice::ReadOnly)) return -1;
     for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
 }
@@ -59,19 +57,41 @@ long ResidentKiB()
 // The keys of the game's key table, each as a press of its own.
 struct TKey {
     Qt::Key Code;
-    char Text;  // 0: a key without text
+    char Text; // 0: a key without text
 };
 
 constexpr std::array<TKey, 31> Keys = {{
-    {Qt::Key_1, '1'}, {Qt::Key_2, '2'}, {Qt::Key_3, '3'}, {Qt::Key_4, '4'},
-    {Qt::Key_6, '6'}, {Qt::Key_7, '7'}, {Qt::Key_8, '8'}, {Qt::Key_9, '9'},
-    {Qt::Key_Y, 'y'}, {Qt::Key_K, 'k'}, {Qt::Key_U, 'u'}, {Qt::Key_H, 'h'},
-    {Qt::Key_L, 'l'}, {Qt::Key_B, 'b'}, {Qt::Key_J, 'j'}, {Qt::Key_N, 'n'},
-    {Qt::Key_Y, 'Y'}, {Qt::Key_K, 'K'}, {Qt::Key_U, 'U'}, {Qt::Key_H, 'H'},
-    {Qt::Key_L, 'L'}, {Qt::Key_B, 'B'}, {Qt::Key_J, 'J'}, {Qt::Key_N, 'N'},
-    {Qt::Key_Q, 'q'}, {Qt::Key_Q, 'Q'},
+    {Qt::Key_1, '1'},
+    {Qt::Key_2, '2'},
+    {Qt::Key_3, '3'},
+    {Qt::Key_4, '4'},
+    {Qt::Key_6, '6'},
+    {Qt::Key_7, '7'},
+    {Qt::Key_8, '8'},
+    {Qt::Key_9, '9'},
+    {Qt::Key_Y, 'y'},
+    {Qt::Key_K, 'k'},
+    {Qt::Key_U, 'u'},
+    {Qt::Key_H, 'h'},
+    {Qt::Key_L, 'l'},
+    {Qt::Key_B, 'b'},
+    {Qt::Key_J, 'j'},
+    {Qt::Key_N, 'n'},
+    {Qt::Key_Y, 'Y'},
+    {Qt::Key_K, 'K'},
+    {Qt::Key_U, 'U'},
+    {Qt::Key_H, 'H'},
+    {Qt::Key_L, 'L'},
+    {Qt::Key_B, 'B'},
+    {Qt::Key_J, 'J'},
+    {Qt::Key_N, 'N'},
+    {Qt::Key_Q, 'q'},
+    {Qt::Key_Q, 'Q'},
     {Qt::Key_Escape, 0},
-    {Qt::Key_Left, 0}, {Qt::Key_Up, 0}, {Qt::Key_Right, 0}, {Qt::Key_Down, 0},
+    {Qt::Key_Left, 0},
+    {Qt::Key_Up, 0},
+    {Qt::Key_Right, 0},
+    {Qt::Key_Down, 0},
 }};
 
 // Answers every modal window as soon as it is shown: OK on a message, a
@@ -99,8 +119,7 @@ protected:
 private:
     void Answer(QDialog* dialog)
     {
-        if (!dialog->isVisible())
-            return;
+        if (!dialog->isVisible()) return;
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
             ++FMessages;
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -145,8 +164,7 @@ QtMessageHandler StandardHandler = nullptr;
 
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message.startsWith(QLatin1String("This plugin does not support")))
-        return;
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
     StandardHandler(type, context, message);
 }
 
@@ -154,8 +172,7 @@ using TBoardCopy = std::array<uint8_t, zorvik::CellCount + 1>;
 
 void CopyBoard(const TZorvikGame& game, TBoardCopy& copy)
 {
-    for (int32_t n = 1; n <= zorvik::CellCount; ++n)
-        copy[n] = game.Cell(n);
+    for (int32_t n = 1; n <= zorvik::CellCount; ++n) copy[n] = game.Cell(n);
 }
 
 bool GameOver(const TZorvikGame& game)
@@ -173,8 +190,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: zorvik_soak [ACTIONS [SEED]]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
     StandardHandler = qInstallMessageHandler(QuietHandler);
 
@@ -206,8 +222,8 @@ int main(int argc, char** argv)
     TBoardCopy before{};
     TBoardCopy after{};
 
-    std::printf("%9s %9s %9s %9s %13s %9s %12s %9s %9s\n", "actions", "RSS KiB", "heap KiB", "in use",
-                "board changes", "messages", "name entries", "settings", "new games");
+    std::printf("%9s %9s %9s %9s %13s %9s %12s %9s %9s\n", "actions", "RSS KiB", "heap KiB", "in use", "board changes",
+        "messages", "name entries", "settings", "new games");
     for (long done = 1; done <= actions; ++done) {
         CopyBoard(game, before);
         const int32_t stage = game.Stage();
@@ -216,8 +232,7 @@ int main(int argc, char** argv)
             // A game that is over starts afresh, and so does one now and then
             // in play. Emptied tables let the end of every new game with a
             // score ask for a name.
-            for (zorvik::THighScoreTable& table : window.HighScores().FTables)
-                table = {};
+            for (zorvik::THighScoreTable& table : window.HighScores().FTables) table = {};
             QTest::mouseClick(newGame, Qt::LeftButton);
             ++newGames;
         } else if (pick == 1) {
@@ -240,15 +255,13 @@ int main(int argc, char** argv)
         }
         QCoreApplication::processEvents();
         CopyBoard(game, after);
-        if (after != before || game.Stage() != stage)
-            ++boardChanges;
+        if (after != before || game.Stage() != stage) ++boardChanges;
 
         if (done == 1000 || done % 10000 == 0 || done == actions) {
             const long rss = ResidentKiB();
-            if (done == 1000)
-                firstRss = rss;
+            if (done == 1000) firstRss = rss;
             std::printf("%9ld %9ld %9ld %9ld %13ld %9ld %12ld %9ld %9ld\n", done, rss, HeapSizeKiB(), HeapInUseKiB(),
-                        boardChanges, answerer.FMessages, answerer.FNameEntries, answerer.FSettings, newGames);
+                boardChanges, answerer.FMessages, answerer.FNameEntries, answerer.FSettings, newGames);
             std::fflush(stdout);
         }
     }
@@ -258,11 +271,11 @@ int main(int argc, char** argv)
         std::printf("growth from 1,000 to %ld actions: %ld KiB (target: at most 1024 KiB)\n", actions, growth);
     }
     // A soak that skipped a part of play proves nothing about that part.
-    const char* missing = boardChanges == 0       ? "no action changed the board"
-                          : answerer.FMessages == 0  ? "no information message came up"
-                          : answerer.FNameEntries == 0 ? "no name entry came up"
-                          : answerer.FUnknown > 0    ? "a dialog the soak does not know came up"
-                                                    : nullptr;
+    const char* missing = boardChanges == 0 ? "no action changed the board"
+        : answerer.FMessages == 0           ? "no information message came up"
+        : answerer.FNameEntries == 0        ? "no name entry came up"
+        : answerer.FUnknown > 0             ? "a dialog the soak does not know came up"
+                                            : nullptr;
     if (missing) {
         std::fprintf(stderr, "%s\n", missing);
         return 1;

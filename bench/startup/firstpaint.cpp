@@ -13,8 +13,7 @@ class TQuitAfterFirstPaint : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            QTimer::singleShot(0, qApp, &QApplication::quit);  // after the paint is done
+        if (event->type() == QEvent::Paint) QTimer::singleShot(0, qApp, &QApplication::quit); // after the paint is done
         return QObject::eventFilter(watched, event);
     }
 };

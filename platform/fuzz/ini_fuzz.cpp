@@ -61,7 +61,8 @@ zorvik::THighScores StoredTables(const TIniFile& ini)
     size_t n = 4;
     for (int type = 1; type <= 2; ++type) {
         zorvik::THighScoreTable& table = *tables.TableFor(type);
-        for (int rank = 0; rank < 5; ++rank) table[rank].Score = ini.ReadInteger("Zorvik", Keys[n++], table[rank].Score);
+        for (int rank = 0; rank < 5; ++rank)
+            table[rank].Score = ini.ReadInteger("Zorvik", Keys[n++], table[rank].Score);
         for (int rank = 0; rank < 5; ++rank) {
             std::string name = ini.ReadString("Zorvik", Keys[n++], "");
             if (!name.empty() && name.back() == '\r') {
@@ -125,8 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TIniFile reread(ini.Bytes());
     Check(reread.Bytes() == ini.Bytes());
     const std::array<std::string, 24> after = ReadAll(reread);
-    for (size_t i = 0; i < Keys.size(); ++i)
-        Check(after[i] == (i == pick ? Trimmed(value) : before[i]));
+    for (size_t i = 0; i < Keys.size(); ++i) Check(after[i] == (i == pick ? Trimmed(value) : before[i]));
     Check(ReadAll(ini) == after);
 
     // A session's end merged into the same bytes: its own settings, the

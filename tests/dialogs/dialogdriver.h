@@ -24,8 +24,7 @@ inline bool OnWayland()
 // `step` gets the dialog and is expected to close it. Should the dialog
 // still be up five seconds later it is rejected, so a fault fails the test
 // instead of hanging it.
-template <typename Dialog, typename Step>
-void WhenModal(Step step)
+template <typename Dialog, typename Step> void WhenModal(Step step)
 {
     auto* watch = new QTimer(qApp);
     auto* waited = new QElapsedTimer;
@@ -33,16 +32,13 @@ void WhenModal(Step step)
     watch->setInterval(5);
     QObject::connect(watch, &QTimer::timeout, qApp, [watch, waited, step] {
         QPointer<QDialog> modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!modal && !waited->hasExpired(5000))
-            return;
+        if (!modal && !waited->hasExpired(5000)) return;
         watch->stop();
         watch->deleteLater();
         delete waited;
-        if (!modal)
-            return;
+        if (!modal) return;
         QTimer::singleShot(5000, modal, [modal] { modal->done(QDialog::Rejected); });
-        if (auto* dialog = qobject_cast<Dialog*>(modal.data()))
-            step(dialog);
+        if (auto* dialog = qobject_cast<Dialog*>(modal.data())) step(dialog);
     });
     watch->start();
 }

@@ -77,10 +77,14 @@ void TestDialogLayout::controls_data()
     QTest::addColumn<bool>("growsWithText");
     QTest::addColumn<int>("fontPixels");
 
-    QTest::newRow("TRecFrm MessageLbl") << "TRecFrm" << "MessageLbl" << QRect(8, 8, 83, 15) << true << 15;
-    QTest::newRow("TRecFrm ScoreLbl") << "TRecFrm" << "ScoreLbl" << QRect(16, 52, 48, 15) << true << 15;
-    QTest::newRow("TRecFrm RecNameEdt") << "TRecFrm" << "RecNameEdt" << QRect(184, 48, 201, 23) << false << 15;
-    QTest::newRow("TRecFrm OKBtn") << "TRecFrm" << "OKBtn" << QRect(168, 112, 89, 25) << false << 12;
+    QTest::newRow("TRecFrm MessageLbl") << "TRecFrm"
+                                        << "MessageLbl" << QRect(8, 8, 83, 15) << true << 15;
+    QTest::newRow("TRecFrm ScoreLbl") << "TRecFrm"
+                                      << "ScoreLbl" << QRect(16, 52, 48, 15) << true << 15;
+    QTest::newRow("TRecFrm RecNameEdt") << "TRecFrm"
+                                        << "RecNameEdt" << QRect(184, 48, 201, 23) << false << 15;
+    QTest::newRow("TRecFrm OKBtn") << "TRecFrm"
+                                   << "OKBtn" << QRect(168, 112, 89, 25) << false << 12;
 
     for (int rank = 1; rank <= 5; ++rank) {
         const int top = 16 + 24 * (rank - 1);
@@ -91,11 +95,16 @@ void TestDialogLayout::controls_data()
         QTest::newRow("TOptFrm " + score) << "TOptFrm" << QString(score) << QRect(48, top, 121, 20) << false << 12;
         QTest::newRow("TOptFrm " + name) << "TOptFrm" << QString(name) << QRect(184, top, 170, 20) << false << 12;
     }
-    QTest::newRow("TOptFrm Panel1") << "TOptFrm" << "Panel1" << QRect(8, 152, 353, 57) << false << 12;
-    QTest::newRow("TOptFrm RadioButton1") << "TOptFrm" << "RadioButton1" << QRect(16, 8, 281, 17) << false << 12;
-    QTest::newRow("TOptFrm RadioButton2") << "TOptFrm" << "RadioButton2" << QRect(16, 32, 281, 17) << false << 12;
-    QTest::newRow("TOptFrm OKBtn") << "TOptFrm" << "OKBtn" << QRect(80, 232, 75, 25) << false << 12;
-    QTest::newRow("TOptFrm BtnClose") << "TOptFrm" << "BtnClose" << QRect(200, 232, 75, 25) << false << 12;
+    QTest::newRow("TOptFrm Panel1") << "TOptFrm"
+                                    << "Panel1" << QRect(8, 152, 353, 57) << false << 12;
+    QTest::newRow("TOptFrm RadioButton1") << "TOptFrm"
+                                          << "RadioButton1" << QRect(16, 8, 281, 17) << false << 12;
+    QTest::newRow("TOptFrm RadioButton2") << "TOptFrm"
+                                          << "RadioButton2" << QRect(16, 32, 281, 17) << false << 12;
+    QTest::newRow("TOptFrm OKBtn") << "TOptFrm"
+                                   << "OKBtn" << QRect(80, 232, 75, 25) << false << 12;
+    QTest::newRow("TOptFrm BtnClose") << "TOptFrm"
+                                      << "BtnClose" << QRect(200, 232, 75, 25) << false << 12;
 }
 
 void TestDialogLayout::controls()
@@ -133,8 +142,8 @@ void TestDialogLayout::tabOrder_data()
     QTest::addColumn<QStringList>("order");
 
     QTest::newRow("name entry") << "TRecFrm" << QStringList{"RecNameEdt", "OKBtn"};
-    QTest::newRow("scores and settings")
-        << "TOptFrm" << QStringList{"OKBtn", "BtnClose", "RadioButton1", "RadioButton2"};
+    QTest::newRow("scores and settings") << "TOptFrm"
+                                         << QStringList{"OKBtn", "BtnClose", "RadioButton1", "RadioButton2"};
 }
 
 void TestDialogLayout::tabOrder()
@@ -145,8 +154,7 @@ void TestDialogLayout::tabOrder()
     const auto window = MakeDialog(dialog);
     QStringList chain;
     for (QWidget* w = window->nextInFocusChain(); w != window.get(); w = w->nextInFocusChain())
-        if (w->focusPolicy() & Qt::TabFocus)
-            chain << w->objectName();
+        if (w->focusPolicy() & Qt::TabFocus) chain << w->objectName();
     QCOMPARE(chain, order);
 
     // The first in the order has the focus when the dialog opens.
@@ -187,16 +195,26 @@ void TestDialogLayout::keysDoNothing_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("key");
 
-    QTest::newRow("name entry: Enter in the name field") << "TRecFrm" << "RecNameEdt" << int(Qt::Key_Return);
-    QTest::newRow("name entry: keypad Enter in the name field") << "TRecFrm" << "RecNameEdt" << int(Qt::Key_Enter);
-    QTest::newRow("name entry: Escape in the name field") << "TRecFrm" << "RecNameEdt" << int(Qt::Key_Escape);
-    QTest::newRow("name entry: Enter on OK") << "TRecFrm" << "OKBtn" << int(Qt::Key_Return);
-    QTest::newRow("name entry: Escape on OK") << "TRecFrm" << "OKBtn" << int(Qt::Key_Escape);
-    QTest::newRow("scores: Escape on 設定する") << "TOptFrm" << "OKBtn" << int(Qt::Key_Escape);
-    QTest::newRow("scores: Enter on 設定する") << "TOptFrm" << "OKBtn" << int(Qt::Key_Return);
-    QTest::newRow("scores: keypad Enter on 閉じる") << "TOptFrm" << "BtnClose" << int(Qt::Key_Enter);
-    QTest::newRow("scores: Enter on a radio button") << "TOptFrm" << "RadioButton1" << int(Qt::Key_Return);
-    QTest::newRow("scores: Escape on a radio button") << "TOptFrm" << "RadioButton2" << int(Qt::Key_Escape);
+    QTest::newRow("name entry: Enter in the name field") << "TRecFrm"
+                                                         << "RecNameEdt" << int(Qt::Key_Return);
+    QTest::newRow("name entry: keypad Enter in the name field") << "TRecFrm"
+                                                                << "RecNameEdt" << int(Qt::Key_Enter);
+    QTest::newRow("name entry: Escape in the name field") << "TRecFrm"
+                                                          << "RecNameEdt" << int(Qt::Key_Escape);
+    QTest::newRow("name entry: Enter on OK") << "TRecFrm"
+                                             << "OKBtn" << int(Qt::Key_Return);
+    QTest::newRow("name entry: Escape on OK") << "TRecFrm"
+                                              << "OKBtn" << int(Qt::Key_Escape);
+    QTest::newRow("scores: Escape on 設定する") << "TOptFrm"
+                                                << "OKBtn" << int(Qt::Key_Escape);
+    QTest::newRow("scores: Enter on 設定する") << "TOptFrm"
+                                               << "OKBtn" << int(Qt::Key_Return);
+    QTest::newRow("scores: keypad Enter on 閉じる") << "TOptFrm"
+                                                    << "BtnClose" << int(Qt::Key_Enter);
+    QTest::newRow("scores: Enter on a radio button") << "TOptFrm"
+                                                     << "RadioButton1" << int(Qt::Key_Return);
+    QTest::newRow("scores: Escape on a radio button") << "TOptFrm"
+                                                      << "RadioButton2" << int(Qt::Key_Escape);
 }
 
 // Neither dialog has a default or an escape button: Enter and Escape leave
@@ -212,8 +230,7 @@ void TestDialogLayout::keysDoNothing()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QSignalSpy finished(window.get(), &QDialog::finished);
     auto* nameEdit = window->findChild<QLineEdit*>(QStringLiteral("RecNameEdt"));
-    if (nameEdit)
-        TypeText(nameEdit, QStringLiteral("ボク"));
+    if (nameEdit) TypeText(nameEdit, QStringLiteral("ボク"));
 
     auto* widget = window->findChild<QWidget*>(target);
     QVERIFY(widget);
@@ -222,10 +239,8 @@ void TestDialogLayout::keysDoNothing()
 
     QVERIFY(window->isVisible());
     QCOMPARE(finished.count(), 0);
-    if (nameEdit)
-        QCOMPARE(nameEdit->text(), QStringLiteral("ボク"));
-    if (auto* options = qobject_cast<zorvik::TOptFrm*>(window.get()))
-        QVERIFY(!options->NewGameRequested());
+    if (nameEdit) QCOMPARE(nameEdit->text(), QStringLiteral("ボク"));
+    if (auto* options = qobject_cast<zorvik::TOptFrm*>(window.get())) QVERIFY(!options->NewGameRequested());
 }
 
 ZORVIK_WIDGETS_TEST_MAIN(TestDialogLayout)

@@ -12,8 +12,7 @@ namespace {
 
 const THighScoreTable Fresh1 = {{{10000, ""}, {10000, ""}, {10000, ""}, {10000, ""}, {10000, ""}}};
 const THighScoreTable Fresh2 = {{{20000, ""}, {20000, ""}, {20000, ""}, {20000, ""}, {20000, ""}}};
-const THighScoreTable Named = {
-    {{50000, "ボク"}, {40000, "Bob"}, {30000, "三位"}, {20000, "four"}, {10000, "五"}}};
+const THighScoreTable Named = {{{50000, "ボク"}, {40000, "Bob"}, {30000, "三位"}, {20000, "four"}, {10000, "五"}}};
 
 QString Describe(const THighScoreTable& table)
 {
@@ -50,8 +49,7 @@ void TestHighScoreInsert::insert_data()
     QTest::addColumn<THighScoreTable>("table1After");
     QTest::addColumn<THighScoreTable>("table2After");
 
-    QTest::newRow("type 2 fresh, equal to rank 5: no entry")
-        << 2 << Fresh1 << Fresh2 << 20000 << 0 << Fresh1 << Fresh2;
+    QTest::newRow("type 2 fresh, equal to rank 5: no entry") << 2 << Fresh1 << Fresh2 << 20000 << 0 << Fresh1 << Fresh2;
     // Above all five equal scores, so it climbs past every one of them.
     QTest::newRow("type 2 fresh, just above: rank 1")
         << 2 << Fresh1 << Fresh2 << 20100 << 1 << Fresh1
@@ -67,14 +65,11 @@ void TestHighScoreInsert::insert_data()
         << THighScoreTable{{{60000, ""}, {50000, "ボク"}, {40000, "Bob"}, {30000, "三位"}, {20000, "four"}}};
     QTest::newRow("type 1 uses table 1 only")
         << 1 << Named << Named << 45000 << 2
-        << THighScoreTable{{{50000, "ボク"}, {45000, ""}, {40000, "Bob"}, {30000, "三位"}, {20000, "four"}}}
-        << Named;
+        << THighScoreTable{{{50000, "ボク"}, {45000, ""}, {40000, "Bob"}, {30000, "三位"}, {20000, "four"}}} << Named;
     QTest::newRow("equal to rank 5 of a named table: no entry")
         << 1 << Named << Fresh2 << 10000 << 0 << Named << Fresh2;
-    QTest::newRow("game type 3: no table, no change")
-        << 3 << Named << Named << 99999 << 0 << Named << Named;
-    QTest::newRow("game type 0: no table, no change")
-        << 0 << Fresh1 << Fresh2 << 99999 << 0 << Fresh1 << Fresh2;
+    QTest::newRow("game type 3: no table, no change") << 3 << Named << Named << 99999 << 0 << Named << Named;
+    QTest::newRow("game type 0: no table, no change") << 0 << Fresh1 << Fresh2 << 99999 << 0 << Fresh1 << Fresh2;
 }
 
 void TestHighScoreInsert::insert()

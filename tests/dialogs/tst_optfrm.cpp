@@ -25,10 +25,8 @@ THighScores SampleScores()
     return scores;
 }
 
-const QStringList Table1Texts = {
-    "31000", "30500", "-200", "0", "-2147483648", "", "やるせ", "", "零", ""};
-const QStringList Table2Texts = {
-    "25000", "22000", "21000", "20000", "-5", "ボク", "", "Robo", "", "負け"};
+const QStringList Table1Texts = {"31000", "30500", "-200", "0", "-2147483648", "", "やるせ", "", "零", ""};
+const QStringList Table2Texts = {"25000", "22000", "21000", "20000", "-5", "ボク", "", "Robo", "", "負け"};
 
 QStringList ShownTexts(const TOptFrm& dialog)
 {
@@ -64,7 +62,7 @@ private slots:
 void TestOptFrm::shownTable_data()
 {
     QTest::addColumn<int>("gameType");
-    QTest::addColumn<int>("clickRadio");  // 0: no click
+    QTest::addColumn<int>("clickRadio"); // 0: no click
     QTest::addColumn<int>("selectedRadio");
     QTest::addColumn<QStringList>("texts");
 
@@ -86,8 +84,7 @@ void TestOptFrm::shownTable()
     TOptFrm dialog(nullptr, SampleScores(), gameType);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    if (clickRadio)
-        QTest::mouseClick(Radio(dialog, clickRadio), Qt::LeftButton);
+    if (clickRadio) QTest::mouseClick(Radio(dialog, clickRadio), Qt::LeftButton);
 
     QVERIFY(Radio(dialog, selectedRadio)->isChecked());
     QVERIFY(!Radio(dialog, 3 - selectedRadio)->isChecked());
@@ -101,7 +98,7 @@ void TestOptFrm::closing_data()
 {
     QTest::addColumn<int>("gameType");
     QTest::addColumn<int>("clickRadio");
-    QTest::addColumn<QString>("closeWith");  // a button's name, or empty for the frame
+    QTest::addColumn<QString>("closeWith"); // a button's name, or empty for the frame
     QTest::addColumn<bool>("newGame");
     QTest::addColumn<int>("gameTypeAfter");
 
@@ -126,8 +123,7 @@ void TestOptFrm::closing()
     TOptFrm dialog(nullptr, SampleScores(), gameType);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    if (clickRadio)
-        QTest::mouseClick(Radio(dialog, clickRadio), Qt::LeftButton);
+    if (clickRadio) QTest::mouseClick(Radio(dialog, clickRadio), Qt::LeftButton);
     if (closeWith.isEmpty())
         dialog.close();
     else
@@ -161,8 +157,7 @@ void TestOptFrm::runOptions()
     QVERIFY(stepRan);
     QCOMPARE(textsAtOpening, Table2Texts);
     // Under Wayland the compositor places dialogs, and tells nobody where.
-    if (!OnWayland())
-        QCOMPARE(dialogCorner, centredCorner);
+    if (!OnWayland()) QCOMPARE(dialogCorner, centredCorner);
     QVERIFY(result.NewGameRequested);
     QCOMPARE(result.GameType, 1);
     QVERIFY(owner.findChildren<TOptFrm*>().isEmpty());

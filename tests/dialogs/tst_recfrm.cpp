@@ -44,17 +44,14 @@ void TestRecFrm::texts_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("scoreLine");
 
-    QTest::newRow("rank 1")
-        << 1 << QStringLiteral("12300")
-        << QStringLiteral("高得点です。1位です！　メッセージを入れてください。")
-        << QStringLiteral("得点：  12300点");
-    QTest::newRow("rank 3")
-        << 3 << QStringLiteral("20100")
-        << QStringLiteral("高得点です。3位に入りました。メッセージを入れてください。")
-        << QStringLiteral("得点：  20100点");
+    QTest::newRow("rank 1") << 1 << QStringLiteral("12300")
+                            << QStringLiteral("高得点です。1位です！　メッセージを入れてください。")
+                            << QStringLiteral("得点：  12300点");
+    QTest::newRow("rank 3") << 3 << QStringLiteral("20100")
+                            << QStringLiteral("高得点です。3位に入りました。メッセージを入れてください。")
+                            << QStringLiteral("得点：  20100点");
     QTest::newRow("rank 5, negative score shown as the counter shows it")
-        << 5 << QStringLiteral("-5")
-        << QStringLiteral("高得点です。5位に入りました。メッセージを入れてください。")
+        << 5 << QStringLiteral("-5") << QStringLiteral("高得点です。5位に入りました。メッセージを入れてください。")
         << QStringLiteral("得点：  -5点");
 }
 
@@ -122,8 +119,7 @@ void TestRecFrm::runNameEntry()
     QVERIFY(stepRan);
     QCOMPARE(result, name);
     // Under Wayland the compositor places dialogs, and tells nobody where.
-    if (!OnWayland())
-        QCOMPARE(dialogCorner, centredCorner);
+    if (!OnWayland()) QCOMPARE(dialogCorner, centredCorner);
     // The dialog is gone and the owner is back.
     QVERIFY(owner.findChildren<TRecFrm*>().isEmpty());
     QVERIFY(owner.isVisible());
@@ -131,28 +127,30 @@ void TestRecFrm::runNameEntry()
 
 void TestRecFrm::nameFieldKeepsWhatShiftJisHolds_data()
 {
-    QTest::addColumn<QString>("how");    // typed, pasted, or committed by an input method
+    QTest::addColumn<QString>("how"); // typed, pasted, or committed by an input method
     QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("shown");  // what the field then holds after "ボク"
-    QTest::addColumn<QString>("tip");    // what the player is told was left out
+    QTest::addColumn<QString>("shown"); // what the field then holds after "ボク"
+    QTest::addColumn<QString>("tip");   // what the player is told was left out
 
     const QString none;
-    QTest::newRow("typed full-width") << "typed" << QStringLiteral("ＡＢＣ火の山") << QStringLiteral("ＡＢＣ火の山") << none;
+    QTest::newRow("typed full-width") << "typed" << QStringLiteral("ＡＢＣ火の山") << QStringLiteral("ＡＢＣ火の山")
+                                      << none;
     QTest::newRow("typed half-width kana") << "typed" << QStringLiteral("ﾎﾞｸ") << QStringLiteral("ﾎﾞｸ") << none;
     QTest::newRow("typed wave dash") << "typed" << QStringLiteral("〜") << QStringLiteral("～") << none;
     QTest::newRow("typed emoji") << "typed" << QStringLiteral("😀") << none << QStringLiteral("😀");
     QTest::newRow("typed accented letter") << "typed" << QStringLiteral("é") << none << QStringLiteral("é");
-    QTest::newRow("committed with a wave dash") << "committed" << QStringLiteral("ほげ〜") << QStringLiteral("ほげ～") << none;
-    QTest::newRow("committed with an emoji inside") << "committed" << QStringLiteral("ロボ😀ット")
-                                                    << QStringLiteral("ロボット") << QStringLiteral("😀");
-    QTest::newRow("committed lone surrogate") << "committed" << QString(QChar(0xD83D)) + "a" << QStringLiteral("a")
-                                              << QStringLiteral("\uFFFD");
-    QTest::newRow("pasted full-width with blanks") << "pasted" << QStringLiteral(" 味方ロボット　")
-                                                   << QStringLiteral(" 味方ロボット　") << none;
-    QTest::newRow("pasted with a line break at its end") << "pasted" << QStringLiteral("ロボット\n")
-                                                         << QStringLiteral("ロボット") << none;
-    QTest::newRow("pasted lines: the first is the name") << "pasted" << QStringLiteral("ロボ\r\nット")
-                                                         << QStringLiteral("ロボ") << none;
+    QTest::newRow("committed with a wave dash")
+        << "committed" << QStringLiteral("ほげ〜") << QStringLiteral("ほげ～") << none;
+    QTest::newRow("committed with an emoji inside")
+        << "committed" << QStringLiteral("ロボ😀ット") << QStringLiteral("ロボット") << QStringLiteral("😀");
+    QTest::newRow("committed lone surrogate")
+        << "committed" << QString(QChar(0xD83D)) + "a" << QStringLiteral("a") << QStringLiteral("\uFFFD");
+    QTest::newRow("pasted full-width with blanks")
+        << "pasted" << QStringLiteral(" 味方ロボット　") << QStringLiteral(" 味方ロボット　") << none;
+    QTest::newRow("pasted with a line break at its end")
+        << "pasted" << QStringLiteral("ロボット\n") << QStringLiteral("ロボット") << none;
+    QTest::newRow("pasted lines: the first is the name")
+        << "pasted" << QStringLiteral("ロボ\r\nット") << QStringLiteral("ロボ") << none;
     QTest::newRow("pasted with a tab") << "pasted" << QStringLiteral("a\tb") << QStringLiteral("ab") << none;
     QTest::newRow("pasted look-alikes") << "pasted" << QStringLiteral("−‖—¢£¬") << QStringLiteral("－∥―￠￡￢") << none;
     QTest::newRow("pasted Hangul") << "pasted" << QStringLiteral("한국") << none << QStringLiteral("한국");

@@ -19,7 +19,10 @@ void Lay(zorvik::TZorvikGame& game, int32_t origin, const QStringList& rows);
 QStringList Read(const zorvik::TZorvikGame& game, int32_t origin, int32_t width, int32_t height);
 
 // Cell number of (column, row), both from 0.
-inline int32_t Cell(int32_t column, int32_t row) { return row * zorvik::BoardSize + column + 1; }
+inline int32_t Cell(int32_t column, int32_t row)
+{
+    return row * zorvik::BoardSize + column + 1;
+}
 
 // The whole current board as 49 rows, for comparing two positions.
 QStringList Whole(const zorvik::TZorvikGame& game);

@@ -11,12 +11,19 @@
 // cares about. Every draw's bound is recorded.
 class TScriptedRandom final : public zorvik::TRandomSource {
 public:
-    explicit TScriptedRandom(uint64_t seed = 1) : FFallback(seed) {}
+    explicit TScriptedRandom(uint64_t seed = 1)
+        : FFallback(seed)
+    {
+    }
 
     void Script(std::initializer_list<int32_t> values) { FQueue.insert(FQueue.end(), values); }
     // Scripts the draw that lands on cell n (draws are 0-based cells).
     void ScriptCell(int32_t n) { FQueue.push_back(n - 1); }
-    void Clear() { FQueue.clear(); FBounds.clear(); }
+    void Clear()
+    {
+        FQueue.clear();
+        FBounds.clear();
+    }
     size_t Pending() const { return FQueue.size(); }
 
     int32_t Draw(int32_t n) override
@@ -30,7 +37,7 @@ public:
         return std::uniform_int_distribution<int32_t>(0, n - 1)(FFallback);
     }
 
-    std::vector<int32_t> FBounds;  // one entry per draw, the bound it asked for
+    std::vector<int32_t> FBounds; // one entry per draw, the bound it asked for
 
 private:
     std::deque<int32_t> FQueue;

@@ -118,7 +118,7 @@ void TestActions::undoReachesBackThirtyStepsAndNoFurther()
     picture::Lay(game, Cell(0, 24), {"R....Y"});
     game.Arrange().BeginStageHere();
 
-    QList<QStringList> after;  // the board after each step
+    QList<QStringList> after; // the board after each step
     for (int i = 0; i < 31; ++i) {
         QCOMPARE(game.Step(zorvik::drRight), TTurnOutcome::PlayOn);
         after << picture::Whole(game);
@@ -155,7 +155,7 @@ void TestActions::undoBringsDestroyedRobotsBack()
     game.Arrange().BeginStageHere(1000);
     const QStringList before = picture::Whole(game);
 
-    QCOMPARE(game.Step(zorvik::drRight), TTurnOutcome::PlayOn);  // the two meet above the player
+    QCOMPARE(game.Step(zorvik::drRight), TTurnOutcome::PlayOn); // the two meet above the player
     QCOMPARE(game.Robots(), 1);
     QCOMPARE(game.Score(), 1200);
 
@@ -230,10 +230,11 @@ void TestActions::teleportNeedsATeleportLeft()
 void TestActions::undoRestoresTheAlly()
 {
     TZorvikGame game(FDice, 1, 1);
-    picture::Lay(game, Cell(10, 10), {"A.....", "......", "......", "...Y..", "......", "......", "......", "......", "R....."});
+    picture::Lay(
+        game, Cell(10, 10), {"A.....", "......", "......", "...Y..", "......", "......", "......", "......", "R....."});
     game.Arrange().BeginStageHere();
     FDice.Clear();
-    FDice.Script({1});  // the ally heads straight for the player
+    FDice.Script({1}); // the ally heads straight for the player
     game.Step(zorvik::drRight);
     QCOMPARE(game.PRobotNum(), Cell(11, 11));
 
@@ -257,7 +258,7 @@ void TestActions::undoKeepsTheAllyCellWhenItsMarkIsCovered()
     FDice.Script({1, 1});
     game.Step(zorvik::drRight);
     game.Step(zorvik::drRight);
-    QCOMPARE(game.PRobotNum(), Cell(12, 10));   // stepped onto the player twice
+    QCOMPARE(game.PRobotNum(), Cell(12, 10)); // stepped onto the player twice
     QVERIFY(game.Undo());
     QCOMPARE(game.PRobotNum(), Cell(12, 10));
     QCOMPARE(game.PlayerNum(), Cell(11, 10));

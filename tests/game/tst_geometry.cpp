@@ -123,8 +123,7 @@ void TestGeometry::everyStepTowardATargetStaysOnTheBoard()
             const int m = NeighbourNum(a, d);
             const int before = std::max(std::abs(Column(b) - Column(a)), std::abs(Row(b) - Row(a)));
             const int after = std::max(std::abs(Column(b) - Column(m)), std::abs(Row(b) - Row(m)));
-            if (!CanGo(a, d) || m < 1 || m > CellCount
-                || std::abs(Column(m) - Column(a)) > 1 || after != before - 1)
+            if (!CanGo(a, d) || m < 1 || m > CellCount || std::abs(Column(m) - Column(a)) > 1 || after != before - 1)
                 QFAIL(qPrintable(QStringLiteral("step from %1 toward %2 goes wrong").arg(a).arg(b)));
         }
     }

@@ -38,7 +38,10 @@ QStringList Occupied(const TBoardHistory& history, int k)
     return cells;
 }
 
-QString PlayerOn(int cell) { return QStringLiteral("%1:%2").arg(cell).arg(int(zorvik::stYou)); }
+QString PlayerOn(int cell)
+{
+    return QStringLiteral("%1:%2").arg(cell).arg(int(zorvik::stYou));
+}
 
 } // namespace
 

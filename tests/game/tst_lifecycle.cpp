@@ -68,9 +68,9 @@ void TestLifecycle::newGame()
 void TestLifecycle::setUp_data()
 {
     QTest::addColumn<int>("pRobot");
-    QTest::addColumn<QList<int>>("cells");  // ally (when on), 16 robots, player
+    QTest::addColumn<QList<int>>("cells"); // ally (when on), 16 robots, player
     QTest::addColumn<int>("robots");
-    QTest::addColumn<int>("allyShows");     // the cell expected to show the ally, 0 for none
+    QTest::addColumn<int>("allyShows"); // the cell expected to show the ally, 0 for none
 
     const QList<int> sixteen{11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26};
     QTest::newRow("all apart") << 1 << (QList<int>{100} + sixteen + QList<int>{500}) << 16 << 100;
@@ -78,7 +78,8 @@ void TestLifecycle::setUp_data()
     QTest::newRow("a robot on the ally") << 1 << (QList<int>{11} + sixteen + QList<int>{500}) << 16 << 0;
     QTest::newRow("the player on a robot") << 1 << (QList<int>{100} + sixteen + QList<int>{26}) << 15 << 100;
     QTest::newRow("the player on the ally") << 1 << (QList<int>{500} + sixteen + QList<int>{500}) << 16 << 0;
-    QTest::newRow("every robot under the player") << 1 << (QList<int>{100} + QList<int>(16, 300) + QList<int>{300}) << 0 << 100;
+    QTest::newRow("every robot under the player")
+        << 1 << (QList<int>{100} + QList<int>(16, 300) + QList<int>{300}) << 0 << 100;
     QTest::newRow("no ally, no draw for it") << 0 << (sixteen + QList<int>{500}) << 16 << 0;
 }
 
@@ -108,7 +109,7 @@ void TestLifecycle::setUp()
 void TestLifecycle::teleportBonus_data()
 {
     QTest::addColumn<int>("gameType");
-    QTest::addColumn<int>("stage");  // the stage reached
+    QTest::addColumn<int>("stage"); // the stage reached
     QTest::addColumn<int>("bonus");
 
     for (int s : {2, 3, 4, 5, 7, 8, 10, 11}) QTest::addRow("type 1 reaching %d: none", s) << 1 << s << 0;
@@ -181,7 +182,7 @@ void TestLifecycle::teleportOntoTheLastRobotClearsTheStage()
     QCOMPARE(game.Score(), 400);
     QVERIFY(!game.UndoGate());
     QVERIFY(!game.Undo());
-    QCOMPARE(dice.FBounds.size(), size_t(1 + 24 + 1));  // landing cell, then the new stage
+    QCOMPARE(dice.FBounds.size(), size_t(1 + 24 + 1)); // landing cell, then the new stage
 }
 
 void TestLifecycle::stageSetUpWithoutRobotsClearsOnTheNextTurn()

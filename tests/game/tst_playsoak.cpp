@@ -154,7 +154,7 @@ void TestPlaySoak::seededGamePlayedToGameOverAndUndone()
             CheckInvariants(game);
             return;
         }
-        if (outcome == TTurnOutcome::GameOver) game.NewGame();  // lost by a teleport: nothing to undo
+        if (outcome == TTurnOutcome::GameOver) game.NewGame(); // lost by a teleport: nothing to undo
     }
     QFAIL("no game over after a step within 200000 actions");
 }

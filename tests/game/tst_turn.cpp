@@ -60,9 +60,13 @@ void TestTurn::turn_data()
         << 1 << QStringList{".........", "....R....", "....R....", ".........", "....Y...."} << "" << QList<int>{} << 5
         << QStringList{".........", ".........", "....R....", "....R....", "....Y...."} << play;
     QTest::newRow("teleport among three robots destroys them")
-        << 1 << QStringList{".........", ".........", ".........", "...RRR...", ".........", ".........", ".........", ".........", "Y........"}
+        << 1
+        << QStringList{".........", ".........", ".........", "...RRR...", ".........", ".........", ".........",
+               ".........", "Y........"}
         << "t" << QList<int>{Cell(24, 24) - 1} << 5
-        << QStringList{".........", ".........", ".........", ".........", "....Y....", ".........", ".........", ".........", "........."} << play;
+        << QStringList{".........", ".........", ".........", ".........", "....Y....", ".........", ".........",
+               ".........", "........."}
+        << play;
     QTest::newRow("type 2 chases the cell the player left")
         << 2 << QStringList{".........", ".........", ".........", ".........", "....Y...R"} << "j" << QList<int>{} << 5
         << QStringList{".........", ".........", ".........", ".........", ".......R.", "....Y...."} << play;
@@ -73,14 +77,20 @@ void TestTurn::turn_data()
         << 3 << QStringList{".........", ".........", ".........", ".........", "....Y...R"} << "j" << QList<int>{} << 5
         << QStringList{".........", ".........", ".........", ".........", ".........", "....Y..R."} << play;
     QTest::newRow("type 2 after a teleport chases the cell left")
-        << 2 << QStringList{".........", ".........", ".........", ".........", "....Y....", ".........", ".........", ".........", "........R"}
+        << 2
+        << QStringList{".........", ".........", ".........", ".........", "....Y....", ".........", ".........",
+               ".........", "........R"}
         << "t" << QList<int>{Cell(20, 28) - 1} << 5
-        << QStringList{".........", ".........", ".........", ".........", ".........", ".........", ".........", ".......R.", "Y........"} << play;
+        << QStringList{".........", ".........", ".........", ".........", ".........", ".........", ".........",
+               ".......R.", "Y........"}
+        << play;
     QTest::newRow("teleport back onto the same cell")
-        << 1 << QStringList{".........", "....R....", ".........", ".........", "....Y...."} << "t" << QList<int>{Cell(24, 24) - 1} << 5
+        << 1 << QStringList{".........", "....R....", ".........", ".........", "....Y...."} << "t"
+        << QList<int>{Cell(24, 24) - 1} << 5
         << QStringList{".........", ".........", "....R....", ".........", "....Y...."} << play;
     QTest::newRow("teleport onto a junk heap removes it")
-        << 1 << QStringList{"Y........", ".........", ".........", ".........", "....#...."} << "t" << QList<int>{Cell(24, 24) - 1} << 5
+        << 1 << QStringList{"Y........", ".........", ".........", ".........", "....#...."} << "t"
+        << QList<int>{Cell(24, 24) - 1} << 5
         << QStringList{".........", ".........", ".........", ".........", "....Y...."} << play;
     QTest::newRow("the ally lands where robots collide")
         << 1 << QStringList{".........", ".........", "...RAR...", ".........", "....Y...."} << "" << QList<int>{1} << 5
@@ -92,11 +102,15 @@ void TestTurn::turn_data()
         << 1 << QStringList{".........", ".........", ".........", "....A....", "....Y...."} << "" << QList<int>{1} << 5
         << QStringList{".........", ".........", ".........", ".........", "....Y...."} << play;
     QTest::newRow("walled in with a teleport left: stuck")
-        << 1 << QStringList{".........", ".........", ".........", "...###...", "...#Y#...", "...###..."} << "" << QList<int>{} << 1
-        << QStringList{".........", ".........", ".........", "...###...", "...#Y#...", "...###..."} << TTurnOutcome::Stuck;
+        << 1 << QStringList{".........", ".........", ".........", "...###...", "...#Y#...", "...###..."} << ""
+        << QList<int>{} << 1
+        << QStringList{".........", ".........", ".........", "...###...", "...#Y#...", "...###..."}
+        << TTurnOutcome::Stuck;
     QTest::newRow("walled in without teleports: game over")
-        << 1 << QStringList{".........", ".........", ".........", "...###...", "...#Y#...", "...###..."} << "" << QList<int>{} << 0
-        << QStringList{".........", ".........", ".........", "...###...", "...#Y#...", "...###..."} << TTurnOutcome::GameOver;
+        << 1 << QStringList{".........", ".........", ".........", "...###...", "...#Y#...", "...###..."} << ""
+        << QList<int>{} << 0
+        << QStringList{".........", ".........", ".........", "...###...", "...#Y#...", "...###..."}
+        << TTurnOutcome::GameOver;
 }
 
 void TestTurn::turn()
@@ -125,9 +139,11 @@ void TestTurn::turn()
     } else if (action == "t") {
         got = game.Teleport();
     } else {
-        const QString keys = "yku" "hl" "bjn";
+        const QString keys = "yku"
+                             "hl"
+                             "bjn";
         const zorvik::TDirection dirs[] = {zorvik::drUpLeft, zorvik::drUp, zorvik::drUpRight, zorvik::drLeft,
-                                           zorvik::drRight, zorvik::drDownLeft, zorvik::drDown, zorvik::drDownRight};
+            zorvik::drRight, zorvik::drDownLeft, zorvik::drDown, zorvik::drDownRight};
         got = game.Step(dirs[keys.indexOf(action)]);
     }
 
@@ -189,7 +205,7 @@ void TestTurn::noAllyMeansNoDraw()
     TZorvikGame game(dice, 2, 0);
     QCOMPARE(game.PRobotNum(), 0);
     dice.Clear();
-    while (game.Step(zorvik::drUp) == TTurnOutcome::Refused && game.Teleport() == TTurnOutcome::Refused) {}
+    while (game.Step(zorvik::drUp) == TTurnOutcome::Refused && game.Teleport() == TTurnOutcome::Refused) { }
     QVERIFY(std::all_of(dice.FBounds.begin(), dice.FBounds.end(), [](int32_t b) { return b == zorvik::CellCount; }));
     for (int n = 1; n <= zorvik::CellCount; ++n) QVERIFY(game.Cell(n) != zorvik::stProbot);
     QCOMPARE(game.PRobotNum(), 0);

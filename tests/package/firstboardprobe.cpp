@@ -46,8 +46,8 @@ private:
         if (!FBoard) return;
         QWidget* window = FBoard->window();
         const QPoint at = FBoard->mapTo(window, QPoint(0, 0));
-        const QPixmap screen = FBoard->screen()->grabWindow(window->winId(), at.x(), at.y(),
-                                                           FBoard->width(), FBoard->height());
+        const QPixmap screen =
+            FBoard->screen()->grabWindow(window->winId(), at.x(), at.y(), FBoard->width(), FBoard->height());
         if (screen.isNull()) {
             // Nothing on screen yet: look again a little later.
             QTimer::singleShot(20, this, &TFirstBoardProbe::TakeShot);

@@ -79,14 +79,14 @@ private:
     QString Unpacked(const QString& path) const { return QDir(m_root).filePath(path); }
     QString Output(const QString& name) const { return QDir(m_out->path()).filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> m_out;   // what the package command leaves
-    std::unique_ptr<QTemporaryDir> m_work;  // unpacked files and the player's folders
+    std::unique_ptr<QTemporaryDir> m_out;  // what the package command leaves
+    std::unique_ptr<QTemporaryDir> m_work; // unpacked files and the player's folders
     QString m_id;
     QString m_arch;
     QString m_deb;
     QString m_changes;
     QString m_root;
-    QStringList m_listing;  // dpkg-deb --contents, one entry a line
+    QStringList m_listing; // dpkg-deb --contents, one entry a line
 };
 
 void TestDebPackage::initTestCase()
@@ -126,9 +126,9 @@ void TestDebPackage::initTestCase()
     // copy would be.
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
-    QVERIFY(QFile::setPermissions(m_work->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                      | QFile::ReadGroup | QFile::ExeGroup
-                                                      | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(m_work->path(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::ExeOther));
     m_root = QDir(m_work->path()).filePath(QStringLiteral("root"));
     const TRun unpack = Run(QStringLiteral("dpkg"), {QStringLiteral("-x"), m_deb, m_root});
     QVERIFY2(unpack.ExitCode == 0, qPrintable(unpack.Output));
@@ -139,20 +139,18 @@ void TestDebPackage::cleanupTestCase()
     // The game's folder was made read-only for the run; let it be removed.
     if (!m_root.isEmpty())
         QFile::setPermissions(Unpacked(QStringLiteral("usr/games")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                  | QFile::ExeOther);
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
 }
 
 void TestDebPackage::lintianIsClean()
 {
     // The .changes brings the .deb (and its debug symbols) along; Debian's
     // own profile, whatever a local configuration says.
-    const TRun run = Run(QStringLiteral("lintian"), {QStringLiteral("--no-cfg"), QStringLiteral("--profile"),
-                                                     QStringLiteral("debian"), QStringLiteral("--fail-on"),
-                                                     QStringLiteral("error,warning"), m_changes});
+    const TRun run = Run(QStringLiteral("lintian"),
+        {QStringLiteral("--no-cfg"), QStringLiteral("--profile"), QStringLiteral("debian"), QStringLiteral("--fail-on"),
+            QStringLiteral("error,warning"), m_changes});
     QVERIFY(run.Started);
-    const QStringList complaints =
-        run.Output.split(u'\n').filter(QRegularExpression(QStringLiteral("^[EW]: ")));
+    const QStringList complaints = run.Output.split(u'\n').filter(QRegularExpression(QStringLiteral("^[EW]: ")));
     QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(u'\n')));
     QVERIFY2(run.ExitCode == 0, qPrintable(run.Output));
     QVERIFY2(ReadAll(m_changes).contains(QFileInfo(m_deb).fileName().toUtf8()), "the .changes lists the .deb");
@@ -172,13 +170,13 @@ void TestDebPackage::controlFields()
     QVERIFY2(depends.contains(QStringLiteral("fonts-ipafont-gothic | fonts-noto-cjk")), qPrintable(depends.join(u',')));
     // From the libraries the game links, through ${shlibs:Depends}.
     QVERIFY2(!depends.filter(QRegularExpression(QStringLiteral("^libqt6widgets6\\b"))).isEmpty(),
-             qPrintable(depends.join(u',')));
+        qPrintable(depends.join(u',')));
 }
 
 void TestDebPackage::contents_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("original");  // the source file it must equal, if any
+    QTest::addColumn<QString>("original"); // the source file it must equal, if any
     QTest::addColumn<bool>("compressed");
 
     const QString id = DesktopId();
@@ -189,8 +187,8 @@ void TestDebPackage::contents_data()
                               << QStringLiteral("desktop/%1.metainfo.xml").arg(id) << false;
     QTest::newRow("manual page") << QStringLiteral("usr/share/man/man6/zorvik.6.gz")
                                  << QStringLiteral("desktop/zorvik.6") << true;
-    QTest::newRow("copyright") << QStringLiteral("usr/share/doc/zorvik/copyright")
-                               << QStringLiteral("debian/copyright") << false;
+    QTest::newRow("copyright") << QStringLiteral("usr/share/doc/zorvik/copyright") << QStringLiteral("debian/copyright")
+                               << false;
     QTest::newRow("changelog") << QStringLiteral("usr/share/doc/zorvik/changelog.gz")
                                << QStringLiteral("debian/changelog") << true;
     for (int size : {16, 32, 48, 64, 128, 256}) {
@@ -208,7 +206,9 @@ void TestDebPackage::contents()
     QVERIFY2(file.isFile(), qPrintable(path));
     if (path.startsWith(QStringLiteral("usr/games/"))) {
         QVERIFY(file.isExecutable());
-        QVERIFY(ReadAll(file.filePath()).startsWith("\x7f" "ELF"));
+        QVERIFY(ReadAll(file.filePath())
+                    .startsWith("\x7f"
+                                "ELF"));
     }
     if (path.endsWith(QStringLiteral(".png"))) {
         const QImage icon(file.filePath());
@@ -276,8 +276,8 @@ void TestDebPackage::unpackedGameKeepsRecordsInConfigFolder()
     QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString probe = QDir(probeDir).filePath(QStringLiteral("libqttestability.so"));
     QVERIFY(QFile::copy(QStringLiteral(ZORVIK_PROBE_LIBRARY), probe));
-    QVERIFY(QFile::setPermissions(probe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                             | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(
+        probe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
 
     const QString gameDir = Unpacked(QStringLiteral("usr/games"));
     const QString game = QDir(gameDir).filePath(QStringLiteral("zorvik"));
@@ -292,8 +292,9 @@ void TestDebPackage::unpackedGameKeepsRecordsInConfigFolder()
             QVERIFY2(::chown(QFile::encodeName(dir).constData(), nobody->pw_uid, nobody->pw_gid) == 0, qPrintable(dir));
         program = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         QVERIFY2(!program.isEmpty(), "setpriv (util-linux) drops root for the game");
-        arguments << QStringLiteral("--reuid=%1").arg(nobody->pw_uid) << QStringLiteral("--regid=%1").arg(nobody->pw_gid)
-                  << QStringLiteral("--clear-groups") << QStringLiteral("--") << game;
+        arguments << QStringLiteral("--reuid=%1").arg(nobody->pw_uid)
+                  << QStringLiteral("--regid=%1").arg(nobody->pw_gid) << QStringLiteral("--clear-groups")
+                  << QStringLiteral("--") << game;
     }
 
     QProcessEnvironment env;
@@ -330,7 +331,7 @@ void TestDebPackage::unpackedGameKeepsRecordsInConfigFolder()
     QCOMPARE(Occurrences(board, you), 1);
     QVERIFY(Occurrences(board, robot) > 0);
 
-    process.terminate();  // SIGTERM
+    process.terminate(); // SIGTERM
     QVERIFY2(process.waitForFinished(60000), qPrintable(output()));
     const QString said = output();
     QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(said));

@@ -19,8 +19,8 @@ namespace testing {
 // gives `ownedDir` and everything in it to user "nobody" and drops to that
 // user, because root reads and writes whatever it likes and permissions
 // would show nothing. Any other user already is an ordinary one.
-inline std::string InChild(const std::filesystem::path& ownedDir, bool unprivileged,
-                           const std::function<std::string()>& body)
+inline std::string InChild(
+    const std::filesystem::path& ownedDir, bool unprivileged, const std::function<std::string()>& body)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return "<child: no pipe>";
@@ -56,8 +56,7 @@ inline std::string InChild(const std::filesystem::path& ownedDir, bool unprivile
         if (n > 0) result.append(buffer, static_cast<size_t>(n));
     ::close(pipeFds[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "<child ended with status " + std::to_string(status) + ">";
     return result;

@@ -38,34 +38,45 @@ void TestIniFile::readString_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("key");
-    QTest::addColumn<QByteArray>("expected");  // read from section "Zorvik", default "DEF"
+    QTest::addColumn<QByteArray>("expected"); // read from section "Zorvik", default "DEF"
 
     QTest::newRow("plain") << QByteArray("[Zorvik]\nName=Bob\n") << QByteArray("Name") << QByteArray("Bob");
-    QTest::newRow("section in other case") << QByteArray("[zORVIK]\nName=Bob\n") << QByteArray("Name") << QByteArray("Bob");
+    QTest::newRow("section in other case")
+        << QByteArray("[zORVIK]\nName=Bob\n") << QByteArray("Name") << QByteArray("Bob");
     QTest::newRow("key in other case") << QByteArray("[Zorvik]\nnAME=Bob\n") << QByteArray("Name") << QByteArray("Bob");
     QTest::newRow("blanks around key and value")
         << QByteArray("[Zorvik]\n \tName \t= \t Bob  Smith \t\n") << QByteArray("Name") << QByteArray("Bob  Smith");
-    QTest::newRow("blanks around section name") << QByteArray("  [ Zorvik ]  \nName=Bob\n") << QByteArray("Name") << QByteArray("Bob");
+    QTest::newRow("blanks around section name")
+        << QByteArray("  [ Zorvik ]  \nName=Bob\n") << QByteArray("Name") << QByteArray("Bob");
     QTest::newRow("value holds =") << QByteArray("[Zorvik]\nName=a=b\n") << QByteArray("Name") << QByteArray("a=b");
-    QTest::newRow("quotes are part of the value") << QByteArray("[Zorvik]\nName=\"Bob\"\n") << QByteArray("Name") << QByteArray("\"Bob\"");
-    QTest::newRow("empty value is not the default") << QByteArray("[Zorvik]\nName=\n") << QByteArray("Name") << QByteArray();
+    QTest::newRow("quotes are part of the value")
+        << QByteArray("[Zorvik]\nName=\"Bob\"\n") << QByteArray("Name") << QByteArray("\"Bob\"");
+    QTest::newRow("empty value is not the default")
+        << QByteArray("[Zorvik]\nName=\n") << QByteArray("Name") << QByteArray();
     QTest::newRow("CRLF") << QByteArray("[Zorvik]\r\nName=Bob\r\nX=1\r\n") << QByteArray("Name") << QByteArray("Bob");
-    QTest::newRow("last line without line end") << QByteArray("[Zorvik]\nName=Bob") << QByteArray("Name") << QByteArray("Bob");
-    QTest::newRow("NUL inside the value") << QByteArray("[Zorvik]\nName=a\0b\n", 18) << QByteArray("Name") << QByteArray("a\0b", 3);
+    QTest::newRow("last line without line end")
+        << QByteArray("[Zorvik]\nName=Bob") << QByteArray("Name") << QByteArray("Bob");
+    QTest::newRow("NUL inside the value")
+        << QByteArray("[Zorvik]\nName=a\0b\n", 18) << QByteArray("Name") << QByteArray("a\0b", 3);
     QTest::newRow("missing key") << QByteArray("[Zorvik]\nOther=1\n") << QByteArray("Name") << QByteArray("DEF");
     QTest::newRow("missing section") << QByteArray("[Other]\nName=Bob\n") << QByteArray("Name") << QByteArray("DEF");
-    QTest::newRow("key in the next section") << QByteArray("[Zorvik]\n[Other]\nName=Bob\n") << QByteArray("Name") << QByteArray("DEF");
-    QTest::newRow("key before any section") << QByteArray("Name=Bob\n[Zorvik]\n") << QByteArray("Name") << QByteArray("DEF");
+    QTest::newRow("key in the next section")
+        << QByteArray("[Zorvik]\n[Other]\nName=Bob\n") << QByteArray("Name") << QByteArray("DEF");
+    QTest::newRow("key before any section")
+        << QByteArray("Name=Bob\n[Zorvik]\n") << QByteArray("Name") << QByteArray("DEF");
     QTest::newRow("commented key") << QByteArray("[Zorvik]\n;Name=Bob\n") << QByteArray("Name") << QByteArray("DEF");
-    QTest::newRow("unclosed bracket is no section") << QByteArray("[Zorvik\nName=Bob\n") << QByteArray("Name") << QByteArray("DEF");
-    QTest::newRow("duplicate key: first wins") << QByteArray("[Zorvik]\nName=A\nName=B\n") << QByteArray("Name") << QByteArray("A");
+    QTest::newRow("unclosed bracket is no section")
+        << QByteArray("[Zorvik\nName=Bob\n") << QByteArray("Name") << QByteArray("DEF");
+    QTest::newRow("duplicate key: first wins")
+        << QByteArray("[Zorvik]\nName=A\nName=B\n") << QByteArray("Name") << QByteArray("A");
     QTest::newRow("byte-order mark before the section")
         << QByteArray("\xEF\xBB\xBF[Zorvik]\nName=Bob\n") << QByteArray("Name") << QByteArray("Bob");
     QTest::newRow("byte-order mark only at the very start")
         << QByteArray("\n\xEF\xBB\xBF[Zorvik]\nName=Bob\n") << QByteArray("Name") << QByteArray("DEF");
     QTest::newRow("section twice: first key found")
         << QByteArray("[Zorvik]\nX=1\n[Other]\nName=O\n[ZORVIK]\nName=B\n") << QByteArray("Name") << QByteArray("B");
-    QTest::newRow("Shift-JIS bytes untouched") << QByteArray("[Zorvik]\nName=\x83\x7B\x83\x4E\n") << QByteArray("Name") << QByteArray("\x83\x7B\x83\x4E");
+    QTest::newRow("Shift-JIS bytes untouched")
+        << QByteArray("[Zorvik]\nName=\x83\x7B\x83\x4E\n") << QByteArray("Name") << QByteArray("\x83\x7B\x83\x4E");
 }
 
 void TestIniFile::readString()
@@ -81,7 +92,7 @@ void TestIniFile::readString()
 void TestIniFile::readInteger_data()
 {
     QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<int>("expected");  // default 2
+    QTest::addColumn<int>("expected"); // default 2
 
     QTest::newRow("plain") << QByteArray("1") << 1;
     QTest::newRow("negative") << QByteArray("-15") << -15;
@@ -124,14 +135,14 @@ void TestIniFile::write_data()
 
     const QByteArray others = "; my notes\n\n[Other]\nTop = keep me  \n\n";
     QTest::newRow("rewrite keeps other sections and comments byte for byte")
-        << others + "[Zorvik]\nTop=1\nLeft=2\n" << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("99")
-        << others + "[Zorvik]\nTop=99\nLeft=2\n";
+        << others + "[Zorvik]\nTop=1\nLeft=2\n"
+        << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("99") << others + "[Zorvik]\nTop=99\nLeft=2\n";
     QTest::newRow("rewritten line loses its blanks and takes our spelling")
         << QByteArray("[zorvik]\n  tOP = 1 \nLeft=2\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("5")
         << QByteArray("[zorvik]\nTop=5\nLeft=2\n");
     QTest::newRow("new key after the section's last line, before blank lines")
-        << QByteArray("[Zorvik]\nTop=1\n\n\n[Other]\nX=1\n") << QByteArray("Zorvik") << QByteArray("Left") << QByteArray("3")
-        << QByteArray("[Zorvik]\nTop=1\nLeft=3\n\n\n[Other]\nX=1\n");
+        << QByteArray("[Zorvik]\nTop=1\n\n\n[Other]\nX=1\n") << QByteArray("Zorvik") << QByteArray("Left")
+        << QByteArray("3") << QByteArray("[Zorvik]\nTop=1\nLeft=3\n\n\n[Other]\nX=1\n");
     QTest::newRow("new key in an empty section")
         << QByteArray("[Zorvik]\n[Other]\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("1")
         << QByteArray("[Zorvik]\nTop=1\n[Other]\n");
@@ -158,9 +169,8 @@ void TestIniFile::write_data()
     QTest::newRow("duplicate key: the first is rewritten")
         << QByteArray("[Zorvik]\nTop=1\nTop=2\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("3")
         << QByteArray("[Zorvik]\nTop=3\nTop=2\n");
-    QTest::newRow("key before any section stays")
-        << QByteArray("Top=1\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("3")
-        << QByteArray("Top=1\n[Zorvik]\nTop=3\n");
+    QTest::newRow("key before any section stays") << QByteArray("Top=1\n") << QByteArray("Zorvik") << QByteArray("Top")
+                                                  << QByteArray("3") << QByteArray("Top=1\n[Zorvik]\nTop=3\n");
     QTest::newRow("empty value") << QByteArray("[Zorvik]\nName=Bob\n") << QByteArray("Zorvik") << QByteArray("Name")
                                  << QByteArray() << QByteArray("[Zorvik]\nName=\n");
     QTest::newRow("value with = and ;") << QByteArray() << QByteArray("Zorvik") << QByteArray("Name")
@@ -171,9 +181,8 @@ void TestIniFile::write_data()
     QTest::newRow("byte-order mark stays in front")
         << QByteArray("\xEF\xBB\xBF[Zorvik]\r\nTop=1\r\n") << QByteArray("Zorvik") << QByteArray("Top")
         << QByteArray("2") << QByteArray("\xEF\xBB\xBF[Zorvik]\r\nTop=2\r\n");
-    QTest::newRow("byte-order mark alone")
-        << QByteArray("\xEF\xBB\xBF") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("2")
-        << QByteArray("\xEF\xBB\xBF[Zorvik]\nTop=2\n");
+    QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << QByteArray("Zorvik") << QByteArray("Top")
+                                           << QByteArray("2") << QByteArray("\xEF\xBB\xBF[Zorvik]\nTop=2\n");
 }
 
 void TestIniFile::write()
@@ -251,14 +260,12 @@ void TestIniFile::awkwardInput()
     TIniFile ini(Bytes(content));
     QCOMPARE(QByteArray::fromStdString(ini.Bytes()), content);
 
-    for (int i = 0; i < 24; ++i)
-        QVERIFY(ini.WriteInteger("Zorvik", "Key" + std::to_string(i), i * 1000));
+    for (int i = 0; i < 24; ++i) QVERIFY(ini.WriteInteger("Zorvik", "Key" + std::to_string(i), i * 1000));
     QVERIFY(ini.WriteString("Zorvik", "Name", "\x83\x7B\x83\x4E"));
 
     const std::string bytes = ini.Bytes();
     TIniFile reread(bytes);
-    for (int i = 0; i < 24; ++i)
-        QCOMPARE(reread.ReadInteger("Zorvik", "Key" + std::to_string(i), -1), i * 1000);
+    for (int i = 0; i < 24; ++i) QCOMPARE(reread.ReadInteger("Zorvik", "Key" + std::to_string(i), -1), i * 1000);
     QCOMPARE(reread.ReadString("Zorvik", "Name", ""), std::string("\x83\x7B\x83\x4E"));
 }
 

@@ -102,8 +102,7 @@ int Score(const TSettings& s, int type, int rank)
 
 bool SameSettings(const TSettings& a, const TSettings& b)
 {
-    if (a.Top != b.Top || a.Left != b.Left || a.GameType != b.GameType || a.PRobot != b.PRobot)
-        return false;
+    if (a.Top != b.Top || a.Left != b.Left || a.GameType != b.GameType || a.PRobot != b.PRobot) return false;
     for (int type = 1; type <= 2; ++type)
         for (int rank = 1; rank <= 5; ++rank)
             if (Score(a, type, rank) != Score(b, type, rank) || Name(a, type, rank) != Name(b, type, rank))
@@ -133,7 +132,7 @@ QStringList Leftovers(const QString& dir)
 
 mode_t ModeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(path.toUtf8().constData(), &st) == 0 ? st.st_mode : 0;
 }
 
@@ -203,12 +202,13 @@ void TestSettings::loadTakesEveryKeyAsWritten()
 {
     // Keys shuffled and in odd letter case, values out of range and out of
     // order: all are taken as they stand.
-    Put(Path, "[Other]\nTop=1\n[zorvik]\r\n"
-              "score2top5name=  Z z \t\r\n"
-              "TOP=-5\r\nLeft=3000\r\nGameType=3\r\nPRobot=0\r\nGameType=1\r\n"
-              "Score1Top1=1\r\nScore1Top2=5\r\nScore1Top3=3\r\nScore1Top4=4\r\nScore1Top5=2\r\n"
-              "Score1Top1Name=\x83\x7B\x83\x4E\r\nScore1Top3Name=Ann\r\n"
-              "Score2Top3=777\r\nScore2Top4=abc\r\n");
+    Put(Path,
+        "[Other]\nTop=1\n[zorvik]\r\n"
+        "score2top5name=  Z z \t\r\n"
+        "TOP=-5\r\nLeft=3000\r\nGameType=3\r\nPRobot=0\r\nGameType=1\r\n"
+        "Score1Top1=1\r\nScore1Top2=5\r\nScore1Top3=3\r\nScore1Top4=4\r\nScore1Top5=2\r\n"
+        "Score1Top1Name=\x83\x7B\x83\x4E\r\nScore1Top3Name=Ann\r\n"
+        "Score2Top3=777\r\nScore2Top4=abc\r\n");
     zorvik::TSettingsLoad load = zorvik::LoadSettings(Fs(Path));
     QVERIFY(load.Result.Ok);
     const TSettings& s = load.Settings;
@@ -268,23 +268,24 @@ void TestSettings::saveCompletesPartialFileAndKeepsTheRest()
 
 void TestSettings::names_data()
 {
-    QTest::addColumn<QByteArray>("typed");   // UTF-8
-    QTest::addColumn<QByteArray>("stored");  // the value's bytes in the file
-    QTest::addColumn<QByteArray>("loaded");  // UTF-8, after the next start
+    QTest::addColumn<QByteArray>("typed");  // UTF-8
+    QTest::addColumn<QByteArray>("stored"); // the value's bytes in the file
+    QTest::addColumn<QByteArray>("loaded"); // UTF-8, after the next start
 
     QTest::newRow("full-width") << QByteArray("ボク　１号") << QByteArray("\x83\x7B\x83\x4E\x81\x40\x82\x50\x8D\x86")
                                 << QByteArray("ボク　１号");
     QTest::newRow("blanks at both ends") << QByteArray("  Bob ") << QByteArray("  Bob ") << QByteArray("Bob");
-    QTest::newRow("full-width blank at the end is kept") << QByteArray("Bob　") << QByteArray("Bob\x81\x40")
-                                                         << QByteArray("Bob　");
+    QTest::newRow("full-width blank at the end is kept")
+        << QByteArray("Bob　") << QByteArray("Bob\x81\x40") << QByteArray("Bob　");
     QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray();
     QTest::newRow("= inside") << QByteArray("a=b") << QByteArray("a=b") << QByteArray("a=b");
     QTest::newRow("; and brackets") << QByteArray(";[Zorvik]") << QByteArray(";[Zorvik]") << QByteArray(";[Zorvik]");
     QTest::newRow("line break cannot add a key or a section")
         << QByteArray("Bob\nScore2Top1=99999\r\n[Zorvik]") << QByteArray("Bob Score2Top1=99999  [Zorvik]")
         << QByteArray("Bob Score2Top1=99999  [Zorvik]");
-    QTest::newRow("other control characters") << QByteArray("a\0b\x7F" "c\t", 6) << QByteArray("a b c ")
-                                              << QByteArray("a b c");
+    QTest::newRow("other control characters") << QByteArray("a\0b\x7F"
+                                                            "c\t",
+        6) << QByteArray("a b c ") << QByteArray("a b c");
     QTest::newRow("character Shift-JIS lacks") << QByteArray("a😀") << QByteArray("a?") << QByteArray("a?");
 }
 
@@ -313,7 +314,7 @@ void TestSettings::names()
 
 void TestSettings::storedNamesKeepTheirBytes_data()
 {
-    QTest::addColumn<QByteArray>("name");  // as the file holds it
+    QTest::addColumn<QByteArray>("name"); // as the file holds it
 
     QTest::newRow("Shift-JIS") << QByteArray("\x83\x7B\x83\x4E");
     QTest::newRow("bytes that are not Shift-JIS") << QByteArray("\x81\xFFok\x82");
@@ -346,8 +347,8 @@ void TestSettings::awkwardFiles_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("gameType");
-    QTest::addColumn<QByteArray>("name");  // rank 1, type 1, UTF-8
-    QTest::addColumn<QByteArray>("kept");  // must still be in the file after a save
+    QTest::addColumn<QByteArray>("name"); // rank 1, type 1, UTF-8
+    QTest::addColumn<QByteArray>("kept"); // must still be in the file after a save
 
     std::mt19937 dice(7);
     QByteArray garbage(64 * 1024, '\0');
@@ -357,17 +358,17 @@ void TestSettings::awkwardFiles_data()
 
     QByteArray big;
     while (big.size() < 6 * 1024 * 1024) big += "[Other]\nKey=some value\n; a comment\n";
-    QTest::newRow("several megabytes") << big + "[Zorvik]\nGameType=1\nScore1Top1Name=A\n" << 1 << QByteArray("A") << big;
+    QTest::newRow("several megabytes") << big + "[Zorvik]\nGameType=1\nScore1Top1Name=A\n"
+                                       << 1 << QByteArray("A") << big;
 
     const QByteArray longName(100000, 'x');
-    QTest::newRow("100,000-character line")
-        << "[Zorvik]\nScore1Top1Name=" + longName + "\n" << 2 << longName << QByteArray("[Zorvik]\n");
-    QTest::newRow("keys before any section")
-        << QByteArray("GameType=1\nScore1Top1Name=A\n[Zorvik]\n") << 2 << QByteArray()
-        << QByteArray("GameType=1\nScore1Top1Name=A\n[Zorvik]\n");
-    QTest::newRow("duplicate keys")
-        << QByteArray("[Zorvik]\nGameType=1\nScore1Top1Name=A\nGameType=3\nScore1Top1Name=B\n") << 1
-        << QByteArray("A") << QByteArray("GameType=3\nScore1Top1Name=B\n");
+    QTest::newRow("100,000-character line") << "[Zorvik]\nScore1Top1Name=" + longName + "\n"
+                                            << 2 << longName << QByteArray("[Zorvik]\n");
+    QTest::newRow("keys before any section") << QByteArray("GameType=1\nScore1Top1Name=A\n[Zorvik]\n") << 2
+                                             << QByteArray() << QByteArray("GameType=1\nScore1Top1Name=A\n[Zorvik]\n");
+    QTest::newRow("duplicate keys") << QByteArray(
+        "[Zorvik]\nGameType=1\nScore1Top1Name=A\nGameType=3\nScore1Top1Name=B\n")
+                                    << 1 << QByteArray("A") << QByteArray("GameType=3\nScore1Top1Name=B\n");
     QTest::newRow("invalid Shift-JIS in a name")
         << QByteArray("[Zorvik]\nScore1Top1Name=\x81\xFFok\x82\n") << 2
         << QByteArray("\xEF\xBF\xBD\xEF\xBF\xBDok\xEF\xBF\xBD") << QByteArray("[Zorvik]\n");
@@ -424,7 +425,7 @@ void TestSettings::sessionThatCouldNotReadNeverWrites()
         return Describe(load.Result) + "|" + Describe(store.Save(session));
     });
     QVERIFY2(QString::fromStdString(outcome).startsWith("failed: ") && QString::fromStdString(outcome).endsWith("|ok"),
-             outcome.c_str());
+        outcome.c_str());
     QCOMPARE(Slurp(Path), records);
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
 }
@@ -447,7 +448,8 @@ void TestSettings::anotherCopysHighScoresStay()
     QVERIFY(zorvik::SaveSettings(Fs(Path), last).Ok);
 
     const TSettings after = zorvik::LoadSettings(Fs(Path)).Settings;
-    const QList<QPair<int, QByteArray>> table2 = {{40000, "Old"}, {35000, "A1"}, {30000, "B"}, {30000, "A2"}, {20000, ""}};
+    const QList<QPair<int, QByteArray>> table2 = {
+        {40000, "Old"}, {35000, "A1"}, {30000, "B"}, {30000, "A2"}, {20000, ""}};
     for (int rank = 1; rank <= 5; ++rank) {
         QCOMPARE(Score(after, 2, rank), table2[rank - 1].first);
         QCOMPARE(Name(after, 2, rank), table2[rank - 1].second);
@@ -515,7 +517,7 @@ void TestSettings::unreadableFileIsReportedAndKept()
         QVERIFY(::mkfifo(path.constData(), 0600) == 0);
     } else if (kind == "socket") {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address {};
+        sockaddr_un address{};
         address.sun_family = AF_UNIX;
         QVERIFY(size_t(path.size()) < sizeof address.sun_path);
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
@@ -538,7 +540,8 @@ void TestSettings::unreadableFileIsReportedAndKept()
     });
     const QStringList parts = QString::fromStdString(outcome).split('|');
     QCOMPARE(parts.size(), 3);
-    QVERIFY2(parts[0].startsWith("failed: ") && parts[0].contains(Path) && parts[0].contains(reason), qPrintable(parts[0]));
+    QVERIFY2(
+        parts[0].startsWith("failed: ") && parts[0].contains(Path) && parts[0].contains(reason), qPrintable(parts[0]));
     QVERIFY2(parts[0].contains(QStringLiteral("この回の記録は保存されません")), qPrintable(parts[0]));
     QCOMPARE(parts[1], QStringLiteral("defaults"));
     QVERIFY2(parts[2].startsWith("failed: ") && parts[2].contains(Path), qPrintable(parts[2]));
@@ -578,7 +581,7 @@ void TestSettings::failedSaveLeavesOldFile()
     const std::string outcome = testing::InChild(Fs(Dir->path()), obstacle == "read-only directory", [&] {
         if (obstacle == "file size limit") {
             std::signal(SIGXFSZ, SIG_IGN);
-            rlimit small {};
+            rlimit small{};
             ::getrlimit(RLIMIT_FSIZE, &small);
             small.rlim_cur = 100;
             ::setrlimit(RLIMIT_FSIZE, &small);
@@ -587,7 +590,8 @@ void TestSettings::failedSaveLeavesOldFile()
         if (obstacle == "rename") FailRenameWith = EXDEV;
         return Describe(zorvik::SaveSettings(Fs(target), WithNewHighScores({{1, 100000, "overwritten"}})));
     });
-    QVERIFY(QFile::setPermissions(Dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(
+        QFile::setPermissions(Dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
     QVERIFY2(outcome.rfind("failed: ", 0) == 0, outcome.c_str());
     QVERIFY2(QByteArray::fromStdString(outcome).contains(target.toUtf8()), outcome.c_str());
@@ -598,14 +602,18 @@ void TestSettings::failedSaveLeavesOldFile()
 
 void TestSettings::linksAreFollowed_data()
 {
-    QTest::addColumn<QString>("link");      // what Zorvik.ini points at
-    QTest::addColumn<QString>("target");    // the file that really holds the records, from the directory
+    QTest::addColumn<QString>("link");   // what Zorvik.ini points at
+    QTest::addColumn<QString>("target"); // the file that really holds the records, from the directory
     QTest::addColumn<bool>("targetExists");
 
-    QTest::newRow("link beside it") << "real.ini" << "real.ini" << true;
-    QTest::newRow("link into a dotfiles folder") << "dotfiles/zorvik/Zorvik.ini" << "dotfiles/zorvik/Zorvik.ini" << true;
-    QTest::newRow("chain of links") << "hop.ini" << "dotfiles/end.ini" << true;
-    QTest::newRow("dangling link") << "dotfiles/new/Zorvik.ini" << "dotfiles/new/Zorvik.ini" << false;
+    QTest::newRow("link beside it") << "real.ini"
+                                    << "real.ini" << true;
+    QTest::newRow("link into a dotfiles folder") << "dotfiles/zorvik/Zorvik.ini"
+                                                 << "dotfiles/zorvik/Zorvik.ini" << true;
+    QTest::newRow("chain of links") << "hop.ini"
+                                    << "dotfiles/end.ini" << true;
+    QTest::newRow("dangling link") << "dotfiles/new/Zorvik.ini"
+                                   << "dotfiles/new/Zorvik.ini" << false;
 }
 
 void TestSettings::linksAreFollowed()
@@ -618,7 +626,9 @@ void TestSettings::linksAreFollowed()
     QVERIFY(QDir().mkpath(Dir->filePath("dotfiles/zorvik")));
     if (targetExists) Put(targetPath, "[Zorvik]\nScore2Top1=90000\nScore2Top1Name=Ann\n");
     if (link == "hop.ini")
-        QVERIFY(::symlink((Dir->path() + "/dotfiles/end.ini").toUtf8().constData(), Dir->filePath("hop.ini").toUtf8().constData()) == 0);
+        QVERIFY(::symlink((Dir->path() + "/dotfiles/end.ini").toUtf8().constData(),
+                    Dir->filePath("hop.ini").toUtf8().constData())
+            == 0);
     QVERIFY(::symlink(link.toUtf8().constData(), Path.toUtf8().constData()) == 0);
 
     zorvik::TFileResult saved = zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 50000, "Bob"}}));
@@ -661,7 +671,7 @@ void TestSettings::staleTempFilesGoAtTheNextSave()
     auto temp = [](pid_t pid, int n) { return ".Zorvik.ini.tmp." + QString::number(pid) + "." + QString::number(n); };
     const QStringList stale = {temp(ended, 0), temp(ended, 7), temp(::getpid(), 3)};
     const QStringList kept = {temp(alive, 0), ".Zorvik.ini.tmp.x1.0", ".Other.ini.tmp." + QString::number(ended) + ".0",
-                              "Zorvik.ini.tmp." + QString::number(ended) + ".0", "notes.txt"};
+        "Zorvik.ini.tmp." + QString::number(ended) + ".0", "notes.txt"};
     for (const QString& name : stale + kept) Put(Dir->filePath(name), QByteArray(1024 * 1024, 'x'));
     // A process id in use again by a process that started after the file was
     // written is not its writer.
@@ -732,8 +742,8 @@ void TestSettings::killedSavesLeaveOldOrNewContent()
         QVERIFY(zorvik::SaveSettings(Fs(Path), session(top)).Ok);
         QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
     }
-    qInfo("%d saves killed at random moments, %d of them before their rename; one save takes %lld µs",
-          rounds, midSave, saveMicros);
+    qInfo("%d saves killed at random moments, %d of them before their rename; one save takes %lld µs", rounds, midSave,
+        saveMicros);
     QVERIFY(midSave > 0);
 }
 

@@ -46,14 +46,14 @@ void TestSettingsPath::choose_data()
     QTest::newRow("file beside a read-only executable") << true << false << xdg << home << "/opt/z/Zorvik.ini";
     QTest::newRow("writable directory without file") << false << true << xdg << home << "/opt/z/Zorvik.ini";
     QTest::newRow("installed: XDG_CONFIG_HOME") << false << false << xdg << home << "/x/cfg/zorvik/Zorvik.ini";
-    QTest::newRow("installed: XDG_CONFIG_HOME unset") << false << false << Unset << home
-                                                      << "/home/p/.config/zorvik/Zorvik.ini";
-    QTest::newRow("installed: XDG_CONFIG_HOME empty") << false << false << std::optional<std::string>("") << home
-                                                      << "/home/p/.config/zorvik/Zorvik.ini";
-    QTest::newRow("installed: XDG_CONFIG_HOME relative") << false << false << std::optional<std::string>("cfg")
-                                                         << home << "/home/p/.config/zorvik/Zorvik.ini";
-    QTest::newRow("installed, no usable home") << false << false << Unset << std::optional<std::string>("rel")
-                                               << "/opt/z/Zorvik.ini";
+    QTest::newRow("installed: XDG_CONFIG_HOME unset")
+        << false << false << Unset << home << "/home/p/.config/zorvik/Zorvik.ini";
+    QTest::newRow("installed: XDG_CONFIG_HOME empty")
+        << false << false << std::optional<std::string>("") << home << "/home/p/.config/zorvik/Zorvik.ini";
+    QTest::newRow("installed: XDG_CONFIG_HOME relative")
+        << false << false << std::optional<std::string>("cfg") << home << "/home/p/.config/zorvik/Zorvik.ini";
+    QTest::newRow("installed, no usable home")
+        << false << false << Unset << std::optional<std::string>("rel") << "/opt/z/Zorvik.ini";
 }
 
 void TestSettingsPath::choose()
@@ -82,8 +82,10 @@ void TestSettingsPath::probesFileSystemAndEnvironment()
     const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
     const bool hadXdg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     auto restore = qScopeGuard([&] {
-        if (hadXdg) qputenv("XDG_CONFIG_HOME", oldXdg);
-        else qunsetenv("XDG_CONFIG_HOME");
+        if (hadXdg)
+            qputenv("XDG_CONFIG_HOME", oldXdg);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
         QFile::setPermissions(exeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     });
     qputenv("XDG_CONFIG_HOME", dir.filePath("cfg").toUtf8());
@@ -94,9 +96,9 @@ void TestSettingsPath::probesFileSystemAndEnvironment()
 
     QVERIFY(QFile::setPermissions(exeDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     // Root writes anywhere, so an ordinary user looks.
-    QCOMPARE(testing::InChild(dir.path().toStdString(), true,
-                              [&] { return zorvik::SettingsPath(exeDir.toStdString()).string(); }),
-             xdg);
+    QCOMPARE(testing::InChild(
+                 dir.path().toStdString(), true, [&] { return zorvik::SettingsPath(exeDir.toStdString()).string(); }),
+        xdg);
 
     QVERIFY(QFile::setPermissions(exeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QFile file(exeDir + "/Zorvik.ini");

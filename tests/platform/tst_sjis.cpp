@@ -45,8 +45,7 @@ void TestSjis::encode_data()
     QTest::newRow("NEC circled digit") << QByteArray("①") << QByteArray("\x87\x40") << true;
     QTest::newRow("full-width tilde") << QByteArray("～") << QByteArray("\x81\x60") << true;
     QTest::newRow("backslash") << QByteArray("\\") << QByteArray("\\") << true;
-    QTest::newRow("wave dash comes back as full-width tilde")
-        << QByteArray("〜") << QByteArray("\x81\x60") << false;
+    QTest::newRow("wave dash comes back as full-width tilde") << QByteArray("〜") << QByteArray("\x81\x60") << false;
     QTest::newRow("emoji becomes one ?") << QByteArray("a😀b") << QByteArray("a?b") << false;
     QTest::newRow("accented latin becomes ?") << QByteArray("é") << QByteArray("?") << false;
     QTest::newRow("bad UTF-8 bytes become ?") << QByteArray("a\xFF\xFE") << QByteArray("a??") << false;
@@ -71,7 +70,9 @@ void TestSjis::decodeBadBytes_data()
     const QByteArray fffd("\xEF\xBF\xBD");
     QTest::newRow("lead byte cut off at the end") << QByteArray("abc\x82") << QByteArray("abc") + fffd;
     QTest::newRow("lead byte with bad trail") << QByteArray("\x81\xFF") << fffd + fffd;
-    QTest::newRow("byte never used") << QByteArray("\xFF" "a") << fffd + "a";
+    QTest::newRow("byte never used") << QByteArray("\xFF"
+                                                   "a")
+                                     << fffd + "a";
     QTest::newRow("unassigned double byte") << QByteArray("\x85\x40") << fffd + "@";
     QTest::newRow("NUL passes") << QByteArray("a\0b", 3) << QByteArray("a\0b", 3);
 }
@@ -127,17 +128,22 @@ void TestSjis::fit_data()
     QTest::newRow("look-alikes take the form the file keeps")
         << QByteArray("〜−‖—¢£¬") << QByteArray("～－∥―￠￡￢") << QByteArray() << true;
     QTest::newRow("wave dash in a name") << QByteArray("ほげ〜") << QByteArray("ほげ～") << QByteArray() << true;
-    QTest::newRow("emoji left out on its own") << QByteArray("ロボ😀ット") << QByteArray("ロボット") << QByteArray("😀") << true;
+    QTest::newRow("emoji left out on its own")
+        << QByteArray("ロボ😀ット") << QByteArray("ロボット") << QByteArray("😀") << true;
     QTest::newRow("rare kanji and accents left out")
         << QByteArray("a𠮷éb") << QByteArray("ab") << QByteArray("𠮷é") << true;
     QTest::newRow("yen sign has no place") << QByteArray("¥100") << QByteArray("100") << QByteArray("¥") << true;
-    QTest::newRow("line feed ends the name") << QByteArray("Bob\nScore2Top1=9") << QByteArray("Bob") << QByteArray() << true;
-    QTest::newRow("CRLF at the end of a pasted line") << QByteArray("Bob\r\n") << QByteArray("Bob") << QByteArray() << true;
+    QTest::newRow("line feed ends the name")
+        << QByteArray("Bob\nScore2Top1=9") << QByteArray("Bob") << QByteArray() << true;
+    QTest::newRow("CRLF at the end of a pasted line")
+        << QByteArray("Bob\r\n") << QByteArray("Bob") << QByteArray() << true;
     QTest::newRow("line separator ends the name") << QByteArray("a\u2028b") << QByteArray("a") << QByteArray() << true;
     QTest::newRow("other controls left out unseen")
         << QByteArray("a\tb\0c\x7F\xC2\x85", 9) << QByteArray("abc") << QByteArray() << true;
     QTest::newRow("bytes that are not UTF-8, one mark each")
-        << QByteArray("a\xFF\xED\xA0\x80" "b") << QByteArray("ab") << QByteArray("\xEF\xBF\xBD").repeated(4) << true;
+        << QByteArray("a\xFF\xED\xA0\x80"
+                      "b")
+        << QByteArray("ab") << QByteArray("\xEF\xBF\xBD").repeated(4) << true;
 }
 
 void TestSjis::fit()

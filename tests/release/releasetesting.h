@@ -14,8 +14,8 @@ namespace zorvik::release {
 // every other desktop file and the icons must follow it.
 inline QString DesktopId()
 {
-    const QStringList entries = QDir(QStringLiteral(ZORVIK_DESKTOP_DIR))
-                                    .entryList({QStringLiteral("*.desktop")}, QDir::Files);
+    const QStringList entries =
+        QDir(QStringLiteral(ZORVIK_DESKTOP_DIR)).entryList({QStringLiteral("*.desktop")}, QDir::Files);
     if (entries.size() != 1) return {};
     QString id = entries.first();
     id.chop(int(qstrlen(".desktop")));
@@ -29,7 +29,7 @@ struct TRun {
 };
 
 inline TRun Run(const QString& program, const QStringList& arguments,
-                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(env);

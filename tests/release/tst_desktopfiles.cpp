@@ -93,8 +93,8 @@ void TestDesktopFiles::metainfoValidates()
 {
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
     if (validator.isEmpty()) QSKIP("appstreamcli is not installed (appstream)");
-    const TRun run = Run(validator, {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                                     DesktopFile(QStringLiteral(".metainfo.xml"))});
+    const TRun run = Run(validator,
+        {QStringLiteral("validate"), QStringLiteral("--no-net"), DesktopFile(QStringLiteral(".metainfo.xml"))});
     QVERIFY(run.Started);
     QVERIFY2(run.ExitCode == 0, qPrintable(run.Output));
 }
@@ -114,9 +114,8 @@ void TestDesktopFiles::desktopEntryNamesTheGame()
         QVERIFY2(!english.isEmpty(), qPrintable(key));
         QVERIFY2(!japanese.isEmpty(), qPrintable(key));
         // Translated, not copied: Japanese text is written in kana and kanji.
-        QVERIFY2(std::any_of(japanese.cbegin(), japanese.cend(),
-                             [](QChar c) { return c.unicode() >= 0x3040; }),
-                 qPrintable(japanese));
+        QVERIFY2(std::any_of(japanese.cbegin(), japanese.cend(), [](QChar c) { return c.unicode() >= 0x3040; }),
+            qPrintable(japanese));
     }
 }
 
@@ -136,9 +135,9 @@ void TestDesktopFiles::metainfoDescribesThisRelease()
     QVERIFY(QFile::exists(QDir(QStringLiteral(ZORVIK_DESKTOP_DIR "/..")).filePath(screenshot)));
     QVERIFY(info.Attributes.contains(QStringLiteral("component/content_rating")));
     // The newest release comes first and is the version being built.
-    QCOMPARE(info.Attributes.value(QStringLiteral("component/releases/release"))
-                 .value(QStringLiteral("version")).toString(),
-             QStringLiteral(ZORVIK_PROJECT_VERSION));
+    QCOMPARE(
+        info.Attributes.value(QStringLiteral("component/releases/release")).value(QStringLiteral("version")).toString(),
+        QStringLiteral(ZORVIK_PROJECT_VERSION));
 }
 
 QTEST_GUILESS_MAIN(TestDesktopFiles)

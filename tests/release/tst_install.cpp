@@ -52,9 +52,8 @@ void TestInstall::initTestCase()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DESTDIR"));
     const TRun run = Run(QStringLiteral(ZORVIK_CMAKE_COMMAND),
-                         {QStringLiteral("--install"), QStringLiteral(ZORVIK_BUILD_DIR),
-                          QStringLiteral("--prefix"), m_prefix->path()},
-                         env);
+        {QStringLiteral("--install"), QStringLiteral(ZORVIK_BUILD_DIR), QStringLiteral("--prefix"), m_prefix->path()},
+        env);
     QVERIFY(run.Started);
     QVERIFY2(run.ExitCode == 0, qPrintable(run.Output));
 }
@@ -70,8 +69,7 @@ void TestInstall::desktopFiles()
 {
     const QString source = QStringLiteral(ZORVIK_DESKTOP_DIR);
     const QStringList files{QStringLiteral("applications/%1.desktop").arg(m_id),
-                            QStringLiteral("metainfo/%1.metainfo.xml").arg(m_id),
-                            QStringLiteral("man/man6/zorvik.6")};
+        QStringLiteral("metainfo/%1.metainfo.xml").arg(m_id), QStringLiteral("man/man6/zorvik.6")};
     for (const QString& file : files) {
         QFile installed(Installed(QStringLiteral("share/") + file));
         QVERIFY2(installed.open(QIODevice::ReadOnly), qPrintable(installed.fileName()));
@@ -82,7 +80,8 @@ void TestInstall::desktopFiles()
     const QHash<QString, QString> entry =
         DesktopEntry(Installed(QStringLiteral("share/applications/%1.desktop").arg(m_id)));
     // The entry starts what was installed, by the name the prefix's bin/ holds.
-    QVERIFY(QFileInfo::exists(Installed(QStringLiteral(ZORVIK_INSTALL_BINDIR "/") + entry.value(QStringLiteral("Exec")))));
+    QVERIFY(
+        QFileInfo::exists(Installed(QStringLiteral(ZORVIK_INSTALL_BINDIR "/") + entry.value(QStringLiteral("Exec")))));
 }
 
 void TestInstall::icon_data()

@@ -69,7 +69,7 @@ TMetainfoRelease ReadMetainfo()
             info.Version = attributes.value(QStringLiteral("version")).toString();
             info.Date = attributes.value(QStringLiteral("date")).toString();
         } else if (xml.name() == QLatin1String("url")
-                   && attributes.value(QStringLiteral("type")) == QLatin1String("homepage")) {
+            && attributes.value(QStringLiteral("type")) == QLatin1String("homepage")) {
             info.Homepage = xml.readElementText();
         }
     }
@@ -122,8 +122,8 @@ void TestPackageFiles::controlNamesTheHome()
     QCOMPARE(source.value(QStringLiteral("Homepage")), home);
     QCOMPARE(source.value(QStringLiteral("Vcs-Browser")), home);
     QCOMPARE(source.value(QStringLiteral("Vcs-Git")), home + QStringLiteral(".git"));
-    QCOMPARE(Paragraph(QStringLiteral("debian/copyright"), QStringLiteral("Format")).value(QStringLiteral("Source")),
-             home);
+    QCOMPARE(
+        Paragraph(QStringLiteral("debian/copyright"), QStringLiteral("Format")).value(QStringLiteral("Source")), home);
 }
 
 // debian/copyright says what LICENSE says: the same holders and year, and

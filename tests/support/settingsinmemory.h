@@ -9,7 +9,10 @@ namespace zorvik {
 // the session as the file would.
 class TSettingsInMemory final : public TSettingsStore {
 public:
-    explicit TSettingsInMemory(TSettings settings = {}) : FStored(std::move(settings)) {}
+    explicit TSettingsInMemory(TSettings settings = {})
+        : FStored(std::move(settings))
+    {
+    }
     TSettingsLoad Load() override { return {FStored, {}}; }
     TFileResult Save(const TSessionRecords& session) override
     {

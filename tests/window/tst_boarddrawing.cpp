@@ -55,8 +55,7 @@ bool SameOutside(const QImage& a, const QImage& b, const QRect& except)
 {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            if (!except.contains(x, y) && a.pixel(x, y) != b.pixel(x, y))
-                return false;
+            if (!except.contains(x, y) && a.pixel(x, y) != b.pixel(x, y)) return false;
     return true;
 }
 
@@ -98,8 +97,7 @@ void TestBoardDrawing::outlineAtZeroAndFourFortyThree()
         QCOMPARE(shot.pixel(443, i), Black);
     }
     for (int y = 1; y <= 442; ++y)
-        for (int x = 1; x <= 442; ++x)
-            QCOMPARE(shot.pixel(x, y), White);
+        for (int x = 1; x <= 442; ++x) QCOMPARE(shot.pixel(x, y), White);
 }
 
 void TestBoardDrawing::spriteInEachCorner_data()
@@ -133,8 +131,7 @@ void TestBoardDrawing::spriteInEachCorner()
     const QRect sprite(at, picture.size());
     for (int y = 1; y <= 442; ++y)
         for (int x = 1; x <= 442; ++x)
-            if (!sprite.contains(x, y))
-                QCOMPARE(shot.pixel(x, y), White);
+            if (!sprite.contains(x, y)) QCOMPARE(shot.pixel(x, y), White);
 }
 
 void TestBoardDrawing::legendAndDirectionPictures()
@@ -193,14 +190,14 @@ void TestBoardDrawing::hintFramesOnSafeNeighboursOnly_data()
 {
     QTest::addColumn<int>("origin");
     QTest::addColumn<QStringList>("rows");
-    QTest::addColumn<QList<int>>("hinted");  // direction codes
+    QTest::addColumn<QList<int>>("hinted"); // direction codes
 
     // The robot two cells to the left makes every left neighbour unsafe; the
     // heap blocks the upper right.
-    QTest::newRow("robot and heap beside") << picture::Cell(22, 23)
-        << QStringList{"...#.", "R.Y..", "....."} << QList<int>{2, 4, 6, 5};
-    QTest::newRow("boxed in") << picture::Cell(21, 22)
-        << QStringList{"RRRRR", "R...R", "R.Y.R", "R...R", "RRRRR"} << QList<int>{};
+    QTest::newRow("robot and heap beside")
+        << picture::Cell(22, 23) << QStringList{"...#.", "R.Y..", "....."} << QList<int>{2, 4, 6, 5};
+    QTest::newRow("boxed in") << picture::Cell(21, 22) << QStringList{"RRRRR", "R...R", "R.Y.R", "R...R", "RRRRR"}
+                              << QList<int>{};
     QTest::newRow("top-left corner") << 1 << QStringList{"Y"} << QList<int>{4, 6, 5};
     QTest::newRow("bottom-right corner") << 2401 << QStringList{"Y"} << QList<int>{1, 2, 8};
 }
@@ -229,20 +226,20 @@ void TestBoardDrawing::hintFramesOnSafeNeighboursOnly()
     // column by a pixel; the rest of the sprite stays.
     QCOMPARE(Difference(after, you + QPoint(1, 1), YouMap().copy(1, 1, 8, 8)), QString());
     for (zorvik::TDirection d : zorvik::ReadingOrder) {
-        if (!zorvik::CanGo(player, d))
-            continue;
+        if (!zorvik::CanGo(player, d)) continue;
         const QPoint outer = OuterFramePixel(player, d);
         QVERIFY2((after.pixel(outer) == Lavender) == hinted.contains(d),
-                 qPrintable(QStringLiteral("direction %1").arg(int(d))));
+            qPrintable(QStringLiteral("direction %1").arg(int(d))));
         if (hinted.contains(d))
             QCOMPARE(Difference(after, TBoardSurface::NumToZahyo(zorvik::NeighbourNum(player, d)) + QPoint(1, 1),
-                                FrameMap().copy(1, 1, 8, 8)), QString());
+                         FrameMap().copy(1, 1, 8, 8)),
+                QString());
     }
 }
 
 void TestBoardDrawing::hintZoneEdges_data()
 {
-    QTest::addColumn<QPoint>("offset");  // from the player's sprite
+    QTest::addColumn<QPoint>("offset"); // from the player's sprite
     QTest::addColumn<bool>("inside");
 
     QTest::newRow("ten left") << QPoint(-10, 4) << false;
@@ -265,8 +262,7 @@ void TestBoardDrawing::hintZoneEdges()
     QVERIFY(ShowAndActivate(f.Window));
     Arrange(f.Window, picture::Cell(5, 5), {"Y"});
     const QPoint you = TBoardSurface::NumToZahyo(f.Window.Game().PlayerNum());
-    for (int tick = 0; tick < 3; ++tick)
-        f.Window.Timer1Timer();
+    for (int tick = 0; tick < 3; ++tick) f.Window.Timer1Timer();
     const QImage before = Shot(f.Window);
 
     MovePointer(f.Window, you + offset);
@@ -286,8 +282,7 @@ void TestBoardDrawing::timerWipesHintsOnTheEleventhTick()
     const QImage hinted = Shot(f.Window);
     QVERIFY(hinted != clean);
 
-    for (int tick = 1; tick <= 10; ++tick)
-        f.Window.Timer1Timer();
+    for (int tick = 1; tick <= 10; ++tick) f.Window.Timer1Timer();
     QCOMPARE(f.Window.HintTicks(), 10);
     QCOMPARE(Shot(f.Window), hinted);
 
@@ -321,8 +316,7 @@ void TestBoardDrawing::hintRepaintsReachTheScreen()
     auto* board = f.Window.findChild<QWidget*>(QStringLiteral("BoardView"));
     QVERIFY(board);
     Arrange(f.Window, picture::Cell(5, 5), {"Y"});
-    if (OnScreen(f.Window, *board).isNull())
-        QSKIP("this platform cannot capture a window's contents");
+    if (OnScreen(f.Window, *board).isNull()) QSKIP("this platform cannot capture a window's contents");
     QTRY_COMPARE(OnScreen(f.Window, *board), Shot(*board));
     const QImage clean = Shot(*board);
 
@@ -332,8 +326,7 @@ void TestBoardDrawing::hintRepaintsReachTheScreen()
     QTRY_COMPARE(OnScreen(f.Window, *board), Shot(*board));
 
     MovePointer(f.Window, you + QPoint(200, 200));
-    for (int tick = 1; tick <= 11; ++tick)
-        f.Window.Timer1Timer();
+    for (int tick = 1; tick <= 11; ++tick) f.Window.Timer1Timer();
     QCOMPARE(Shot(*board), clean);
     QTRY_COMPARE(OnScreen(f.Window, *board), clean);
 }

@@ -20,8 +20,8 @@ namespace {
 enum class TEffect { Nothing, Options, Step, Teleport, Undo, NewGame };
 
 constexpr int32_t Start = windowtesting::MiddleCell;
-constexpr int32_t AfterStep = 1250;  // one step down from there
-constexpr int32_t Landing = 1500;    // where a scripted teleport lands
+constexpr int32_t AfterStep = 1250; // one step down from there
+constexpr int32_t Landing = 1500;   // where a scripted teleport lands
 
 QPoint InsideCell(int32_t n)
 {
@@ -36,8 +36,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress)
-            ++FPresses;
+        if (event->type() == QEvent::KeyPress) ++FPresses;
         return false;
     }
 };
@@ -80,19 +79,25 @@ void TestInput::keysRunTheirActions_data()
         char Small;
         TDirection Direction;
     } pad[] = {
-        {Qt::Key_7, Qt::Key_Y, 'y', zorvik::drUpLeft},   {Qt::Key_8, Qt::Key_K, 'k', zorvik::drUp},
-        {Qt::Key_9, Qt::Key_U, 'u', zorvik::drUpRight},  {Qt::Key_4, Qt::Key_H, 'h', zorvik::drLeft},
-        {Qt::Key_6, Qt::Key_L, 'l', zorvik::drRight},    {Qt::Key_1, Qt::Key_B, 'b', zorvik::drDownLeft},
-        {Qt::Key_2, Qt::Key_J, 'j', zorvik::drDown},     {Qt::Key_3, Qt::Key_N, 'n', zorvik::drDownRight},
+        {Qt::Key_7, Qt::Key_Y, 'y', zorvik::drUpLeft},
+        {Qt::Key_8, Qt::Key_K, 'k', zorvik::drUp},
+        {Qt::Key_9, Qt::Key_U, 'u', zorvik::drUpRight},
+        {Qt::Key_4, Qt::Key_H, 'h', zorvik::drLeft},
+        {Qt::Key_6, Qt::Key_L, 'l', zorvik::drRight},
+        {Qt::Key_1, Qt::Key_B, 'b', zorvik::drDownLeft},
+        {Qt::Key_2, Qt::Key_J, 'j', zorvik::drDown},
+        {Qt::Key_3, Qt::Key_N, 'n', zorvik::drDownRight},
     };
     for (const auto& p : pad) {
         const QString digit(QChar(char(p.Digit)));
         const QString small(QChar(p.Small));
         const QString capital = small.toUpper();
-        QTest::addRow("%s", qPrintable(digit)) << p.Digit << digit << Qt::KeyboardModifiers() << TEffect::Step << p.Direction;
-        QTest::addRow("%s", qPrintable(small)) << p.Letter << small << Qt::KeyboardModifiers() << TEffect::Step << p.Direction;
-        QTest::addRow("%s", qPrintable(capital)) << p.Letter << capital << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                                                 << TEffect::Step << p.Direction;
+        QTest::addRow("%s", qPrintable(digit))
+            << p.Digit << digit << Qt::KeyboardModifiers() << TEffect::Step << p.Direction;
+        QTest::addRow("%s", qPrintable(small))
+            << p.Letter << small << Qt::KeyboardModifiers() << TEffect::Step << p.Direction;
+        QTest::addRow("%s", qPrintable(capital))
+            << p.Letter << capital << Qt::KeyboardModifiers(Qt::ShiftModifier) << TEffect::Step << p.Direction;
     }
     QTest::newRow("keypad 7") << Qt::Key_7 << "7" << Qt::KeyboardModifiers(Qt::KeypadModifier) << TEffect::Step
                               << zorvik::drUpLeft;
@@ -120,9 +125,12 @@ void TestInput::keysRunTheirActions_data()
         Qt::Key Key;
         TDirection Direction;
     } keypad[] = {
-        {"keypad home (7)", Qt::Key_Home, zorvik::drUpLeft},       {"keypad up (8)", Qt::Key_Up, zorvik::drUp},
-        {"keypad page up (9)", Qt::Key_PageUp, zorvik::drUpRight}, {"keypad left (4)", Qt::Key_Left, zorvik::drLeft},
-        {"keypad right (6)", Qt::Key_Right, zorvik::drRight},      {"keypad end (1)", Qt::Key_End, zorvik::drDownLeft},
+        {"keypad home (7)", Qt::Key_Home, zorvik::drUpLeft},
+        {"keypad up (8)", Qt::Key_Up, zorvik::drUp},
+        {"keypad page up (9)", Qt::Key_PageUp, zorvik::drUpRight},
+        {"keypad left (4)", Qt::Key_Left, zorvik::drLeft},
+        {"keypad right (6)", Qt::Key_Right, zorvik::drRight},
+        {"keypad end (1)", Qt::Key_End, zorvik::drDownLeft},
         {"keypad down (2)", Qt::Key_Down, zorvik::drDown},
         {"keypad page down (3)", Qt::Key_PageDown, zorvik::drDownRight},
     };
@@ -150,7 +158,7 @@ void TestInput::keysRunTheirActions()
 
     TWindowFixture f;
     QVERIFY(f.ShowInTheMiddle());
-    f.Window.StepClick(zorvik::drDown);  // opens the undo gate, so the undo button can hold the focus
+    f.Window.StepClick(zorvik::drDown); // opens the undo gate, so the undo button can hold the focus
     auto* undo = f.Window.findChild<QPushButton*>(QStringLiteral("BtnUndo"));
     QVERIFY(FocusOn(*undo));
     TZorvikGame& game = f.Window.Game();
@@ -175,8 +183,7 @@ void TestInput::keysRunTheirActions()
         QCOMPARE(game.UndoCount(), 0);
         break;
     case TEffect::NewGame:
-    case TEffect::Options:
-        QFAIL("no key starts a new game or opens a dialog");
+    case TEffect::Options: QFAIL("no key starts a new game or opens a dialog");
     case TEffect::Nothing:
         QCOMPARE(picture::Whole(game), board);
         QCOMPARE(game.Teleports(), teleports);
@@ -240,22 +247,17 @@ void TestInput::buttonsRunTheirActions()
     QTest::mouseClick(f.Window.findChild<QPushButton*>(button), Qt::LeftButton);
 
     switch (effect) {
-    case TEffect::Step:
-        QCOMPARE(game.PlayerNum(), zorvik::NeighbourNum(AfterStep, direction));
-        break;
+    case TEffect::Step: QCOMPARE(game.PlayerNum(), zorvik::NeighbourNum(AfterStep, direction)); break;
     case TEffect::Teleport:
         QCOMPARE(game.PlayerNum(), Landing);
         QCOMPARE(game.Teleports(), teleports - 1);
         break;
-    case TEffect::Undo:
-        QCOMPARE(game.PlayerNum(), Start);
-        break;
+    case TEffect::Undo: QCOMPARE(game.PlayerNum(), Start); break;
     case TEffect::NewGame:
         QCOMPARE(game.Stage(), 1);
         QCOMPARE(game.UndoCount(), 0);
         break;
-    case TEffect::Nothing:
-        QFAIL("every button does something");
+    case TEffect::Nothing: QFAIL("every button does something");
     case TEffect::Options:
         QCOMPARE(f.Window.FOptionAsks, 1);
         QCOMPARE(picture::Whole(game), board);
@@ -363,17 +365,14 @@ void TestInput::messageIsAnInformationBoxWithOneOk()
     QStringList buttons;
     QTimer::singleShot(0, &f.Window, [&] {
         QPointer<QWidget> modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
+        if (!modal) return;
         QTimer::singleShot(5000, modal, [modal] { modal->close(); });
         auto* box = qobject_cast<QMessageBox*>(modal.data());
-        if (!box)
-            return;
+        if (!box) return;
         caption = box->windowTitle();
         text = box->text();
         icon = box->icon();
-        for (QAbstractButton* button : box->buttons())
-            buttons += button->text();
+        for (QAbstractButton* button : box->buttons()) buttons += button->text();
         box->button(QMessageBox::Ok)->click();
     });
 

@@ -45,8 +45,7 @@ void TestMainWindow::startsLaidOutAsDesigned()
     QCOMPARE(f.Window.minimumSize(), f.Window.maximumSize());
     // Under Wayland the compositor places the f.Window, and the position read
     // back means nothing.
-    if (zorvik::PlatformKnowsWindowPositions())
-        QCOMPARE(f.Window.pos(), QPoint(80, 80));
+    if (zorvik::PlatformKnowsWindowPositions()) QCOMPARE(f.Window.pos(), QPoint(80, 80));
     QVERIFY(!(f.Window.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(f.Window.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(f.Window.windowFlags() & Qt::WindowSystemMenuHint);
@@ -121,8 +120,7 @@ void TestMainWindow::firstGameShowsItsCounters()
     TWindowFixture f(settings);
 
     int robots = 0;
-    for (int32_t n = 1; n <= zorvik::CellCount; ++n)
-        robots += f.Window.Game().Cell(n) == zorvik::stRobot;
+    for (int32_t n = 1; n <= zorvik::CellCount; ++n) robots += f.Window.Game().Cell(n) == zorvik::stRobot;
     QVERIFY(robots > 0);
     QCOMPARE(f.Window.findChild<QLineEdit*>(QStringLiteral("EditStage"))->text(), QStringLiteral("1"));
     QCOMPARE(f.Window.findChild<QLineEdit*>(QStringLiteral("EditTeleport"))->text(), teleports);
@@ -172,14 +170,13 @@ void TestMainWindow::onlyUndoIsInTheTabOrder()
 
     QStringList tabbable;
     for (QWidget* control : f.Window.findChildren<QWidget*>())
-        if (control->focusPolicy() & Qt::TabFocus)
-            tabbable += control->objectName();
+        if (control->focusPolicy() & Qt::TabFocus) tabbable += control->objectName();
     QCOMPARE(tabbable, QStringList{QStringLiteral("BtnUndo")});
 }
 
 void TestMainWindow::everyWayOfClosingRunsTheClose_data()
 {
-    QTest::addColumn<int>("signal");  // 0: the quit button, -1: the title bar's close box
+    QTest::addColumn<int>("signal"); // 0: the quit button, -1: the title bar's close box
 
     QTest::newRow("quit button") << 0;
     QTest::newRow("close box") << -1;

@@ -44,8 +44,8 @@ void TestPlacement::storedPositionOnTheScreens_data()
     QTest::newRow("fits") << QPoint(80, 80) << one << 0 << QPoint(80, 80);
     QTest::newRow("title bar at the very corner") << QPoint(0, 32) << one << 0 << QPoint(0, 32);
     QTest::newRow("title bar touching the right edge") << QPoint(1920 - 563, 500) << one << 0 << QPoint(1357, 500);
-    QTest::newRow("lower part below the screen, title bar on it") << QPoint(300, 1080 - 27) << one << 0
-                                                                   << QPoint(300, 1053);
+    QTest::newRow("lower part below the screen, title bar on it")
+        << QPoint(300, 1080 - 27) << one << 0 << QPoint(300, 1053);
     QTest::newRow("one pixel off the right edge") << QPoint(1920 - 562, 500) << one << 0 << QPoint(1357, 500);
     QTest::newRow("partly off to the left") << QPoint(-200, 300) << one << 0 << QPoint(0, 300);
     QTest::newRow("title bar under the panel") << QPoint(400, 10) << one << 0 << QPoint(400, 32);
@@ -59,8 +59,8 @@ void TestPlacement::storedPositionOnTheScreens_data()
     QTest::newRow("title bar partly in the gap above the second screen")
         << QPoint(1700, 60) << two << 0 << QPoint(1357, 60);
     QTest::newRow("off every screen, second one primary") << QPoint(-900, 80) << two << 1 << QPoint(1920, 100);
-    QTest::newRow("screen smaller than the window") << QPoint(900, 700) << QList<QRect>{QRect(0, 0, 400, 300)} << 0
-                                                    << QPoint(0, 0);
+    QTest::newRow("screen smaller than the window")
+        << QPoint(900, 700) << QList<QRect>{QRect(0, 0, 400, 300)} << 0 << QPoint(0, 0);
     QTest::newRow("no screen known") << QPoint(5000, -40) << QList<QRect>{} << -1 << QPoint(5000, -40);
 }
 

@@ -145,7 +145,7 @@ void TestRecords::unreadableSettingsAreReported()
 {
     TUnreadableStore store;
     TTestZorvik window(FDice, store);
-    QVERIFY(window.FErrors.isEmpty());  // not before the window is up
+    QVERIFY(window.FErrors.isEmpty()); // not before the window is up
     QTRY_COMPARE(window.FErrors, QStringList{"cannot read /x/Zorvik.ini: Permission denied"});
     QCOMPARE(window.Game().GameType(), 2);
 }
@@ -156,15 +156,15 @@ void TestRecords::gameOverRegistersTheScore_data()
     QTest::addColumn<int>("score");
     QTest::addColumn<std::optional<QString>>("answer");
     QTest::addColumn<int>("rank");          // 0: no entry, no dialog
-    QTest::addColumn<QStringList>("names");  // the table's names afterwards
+    QTest::addColumn<QStringList>("names"); // the table's names afterwards
 
     const QStringList none(5, QString());
     QTest::newRow("equal to rank 5 does not enter") << 2 << 20000 << std::optional<QString>("x") << 0 << none;
     QTest::newRow("beats them all") << 2 << 20100 << std::optional<QString>("　ボク ") << 1
                                     << QStringList{"　ボク ", "", "", "", ""};
     QTest::newRow("closed without OK keeps no name") << 2 << 30000 << std::optional<QString>() << 1 << none;
-    QTest::newRow("hard game, below the seeded entries") << 1 << 15000 << std::optional<QString>("ok") << 3
-                                                         << QStringList{"a", "b", "ok", "c", "d"};
+    QTest::newRow("hard game, below the seeded entries")
+        << 1 << 15000 << std::optional<QString>("ok") << 3 << QStringList{"a", "b", "ok", "c", "d"};
     QTest::newRow("no table for type 3") << 3 << 99999 << std::optional<QString>("x") << 0 << none;
 }
 
@@ -309,7 +309,7 @@ void TestRecords::settingsFileRoundTrip()
     std::ifstream file(exeDir / "Zorvik.ini");
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     for (const char* key : {"[Zorvik]", "\nTop=", "\nLeft=", "\nGameType=2", "\nPRobot=1", "\nScore1Top1=10500",
-                            "\nScore1Top5Name=", "\nScore2Top5=20000", "\nScore2Top5Name="})
+             "\nScore1Top5Name=", "\nScore2Top5=20000", "\nScore2Top5Name="})
         QVERIFY2(text.find(key) != std::string::npos, key);
 
     zorvik::TSettingsFile store(exeDir);
@@ -340,7 +340,7 @@ void TestRecords::signalDuringNameEntryKeepsTheTypedName()
 
     window.StepClick(zorvik::drRight);
 
-    QVERIFY(asked.isNull());  // ended and gone
+    QVERIFY(asked.isNull()); // ended and gone
     QVERIFY(!window.isVisible());
     QCOMPARE(store.FSaves, 1);
     QCOMPARE(store.FStored.HighScores.FTables[1][0].Score, 20500);
@@ -379,13 +379,14 @@ void TestRecords::fileUnreadableAtStartIsNeverWritten()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Zorvik.ini"));
-    QVERIFY(QDir().mkdir(path));  // not readable as a file
+    QVERIFY(QDir().mkdir(path)); // not readable as a file
 
     zorvik::TSettingsFile store(dir.path().toStdString());
     TTestZorvik window(FDice, store);
     QTRY_COMPARE(window.FErrors.size(), 1);
-    QVERIFY2(window.FErrors[0].contains(path) && window.FErrors[0].contains(QStringLiteral("この回の記録は保存されません")),
-             qPrintable(window.FErrors[0]));
+    QVERIFY2(
+        window.FErrors[0].contains(path) && window.FErrors[0].contains(QStringLiteral("この回の記録は保存されません")),
+        qPrintable(window.FErrors[0]));
 
     QVERIFY(QDir().rmdir(path));
     const QByteArray records = "[Zorvik]\nScore2Top1=90000\nScore2Top1Name=Ann\n";

@@ -30,7 +30,7 @@ void TestStartup::noImageFormatPluginLoadedAtStart()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                       QStringLiteral("qt.core.plugin.factoryloader=true;qt.core.library=true;qt.widgets.painting=true"));
+        QStringLiteral("qt.core.plugin.factoryloader=true;qt.core.library=true;qt.widgets.painting=true"));
     process.setProcessEnvironment(environment);
     process.start(game, {});
     QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
@@ -55,8 +55,7 @@ void TestStartup::noImageFormatPluginLoadedAtStart()
     QVERIFY2(start.contains("libqoffscreen.so\" loaded library"), start.right(4000).constData());
     QByteArray lookedFor;
     for (const QByteArray& line : start.split('\n')) {
-        if (line.contains("imageformats"))
-            lookedFor += line + '\n';
+        if (line.contains("imageformats")) lookedFor += line + '\n';
     }
     QVERIFY2(lookedFor.isEmpty(), lookedFor.constData());
 }

@@ -59,8 +59,7 @@ QImage FromMap(const QStringList& rows, const QHash<QChar, QRgb>& colours)
 {
     QImage image(int(rows.first().size()), int(rows.size()), QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, colours.value(rows[y][x]));
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, colours.value(rows[y][x]));
     return image;
 }
 
@@ -85,8 +84,7 @@ void Arrange(zorvik::TZorvik& window, int32_t origin, const QStringList& rows)
 bool ShowAndActivate(zorvik::TZorvik& window)
 {
     window.show();
-    if (OnWayland())
-        return QTest::qWaitForWindowExposed(&window);
+    if (OnWayland()) return QTest::qWaitForWindowExposed(&window);
     window.activateWindow();
     return QTest::qWaitForWindowActive(&window);
 }
@@ -94,8 +92,7 @@ bool ShowAndActivate(zorvik::TZorvik& window)
 bool FocusOn(QWidget& control)
 {
     control.setFocus();
-    if (OnWayland())
-        return control.window()->focusWidget() == &control;
+    if (OnWayland()) return control.window()->focusWidget() == &control;
     return QTest::qWaitFor([&control] { return control.hasFocus(); });
 }
 
@@ -112,59 +109,30 @@ QImage Shot(QWidget& widget)
 
 QImage RobotMap()
 {
-    return FromMap({".........",
-                    "...mmm...",
-                    "...mkm...",
-                    ".k.mkm.k.",
-                    ".kkkkkkk.",
-                    "..ykkky..",
-                    "..ykkky..",
-                    "..kyyyk..",
-                    ".k.....k."},
-                   {{'.', White}, {'m', 0xFFFF00FF}, {'k', 0xFF000000}, {'y', 0xFFFFFF00}});
+    return FromMap({".........", "...mmm...", "...mkm...", ".k.mkm.k.", ".kkkkkkk.", "..ykkky..", "..ykkky..",
+                       "..kyyyk..", ".k.....k."},
+        {{'.', White}, {'m', 0xFFFF00FF}, {'k', 0xFF000000}, {'y', 0xFFFFFF00}});
 }
 
 QImage JunkHeapMap()
 {
-    return FromMap({".........",
-                    "...r.r...",
-                    "..r.r.r..",
-                    ".r.rrr.r.",
-                    "..rr.rr..",
-                    ".r.rrr.r.",
-                    "..r.r.r..",
-                    "...r.r...",
-                    "........."},
-                   {{'.', White}, {'r', 0xFFFF0000}});
+    return FromMap({".........", "...r.r...", "..r.r.r..", ".r.rrr.r.", "..rr.rr..", ".r.rrr.r.", "..r.r.r..",
+                       "...r.r...", "........."},
+        {{'.', White}, {'r', 0xFFFF0000}});
 }
 
 QImage YouMap()
 {
-    return FromMap({".........",
-                    "....bb...",
-                    "...bttb..",
-                    "..bggggb.",
-                    ".btgyygtb",
-                    ".btgyygtb",
-                    "..bggggb.",
-                    "...bttb..",
-                    "....bb..."},
-                   {{'.', White}, {'b', 0xFF0000FF}, {'t', 0xFF008080}, {'g', 0xFF00FF00}, {'y', 0xFFFFFF00}});
+    return FromMap({".........", "....bb...", "...bttb..", "..bggggb.", ".btgyygtb", ".btgyygtb", "..bggggb.",
+                       "...bttb..", "....bb..."},
+        {{'.', White}, {'b', 0xFF0000FF}, {'t', 0xFF008080}, {'g', 0xFF00FF00}, {'y', 0xFFFFFF00}});
 }
 
 QImage ProbotMap()
 {
-    return FromMap({".........",
-                    "...ggg...",
-                    ".b.gag.b.",
-                    ".bygagyb.",
-                    ".aaaaaaa.",
-                    "..yaray..",
-                    "..yaaay..",
-                    "..ayyya..",
-                    ".b.....b."},
-                   {{'.', White}, {'g', 0xFF00FF00}, {'b', 0xFF0000FF}, {'a', 0xFF0080FF}, {'y', 0xFFFFFF00},
-                    {'r', 0xFFFF0000}});
+    return FromMap({".........", "...ggg...", ".b.gag.b.", ".bygagyb.", ".aaaaaaa.", "..yaray..", "..yaaay..",
+                       "..ayyya..", ".b.....b."},
+        {{'.', White}, {'g', 0xFF00FF00}, {'b', 0xFF0000FF}, {'a', 0xFF0080FF}, {'y', 0xFFFFFF00}, {'r', 0xFFFF0000}});
 }
 
 QImage FrameMap()
@@ -176,32 +144,16 @@ QImage FrameMap()
 
 QImage ArrowMap()
 {
-    return FromMap({"kk..........k..........kk",
-                    "kkkk.......kkk.......kkkk",
-                    ".kkkkk.....kkk.....kkkkk.",
-                    ".kkk......kkkkk......kkk.",
-                    "..k.k.....k.k.k.....k.k..",
-                    "..k..k......k......k..k..",
-                    "......k.....k.....k......",
-                    ".......k....k....k.......",
-                    "........k...k...k........",
-                    ".........k..k..k.........",
-                    "...kk.....kbbbk.....kk...",
-                    ".kkk......bbbbb......kkk.",
-                    "kkkkkkkkkkbbbbbkkkkkkkkkk",
-                    ".kkk......bbbbb......kkk.",
-                    "...kk.....kbbbk.....kk...",
-                    ".........k..k..k.........",
-                    "........k...k...k........",
-                    ".......k....k....k.......",
-                    "......k.....k.....k......",
-                    "..k..k......k......k..k..",
-                    "..k.k.....k.k.k.....k.k..",
-                    ".kkk......kkkkk......kkk.",
-                    ".kkkkk.....kkk.....kkkkk.",
-                    "kkkk.......kkk.......kkkk",
-                    "kk..........k..........kk"},
-                   {{'.', 0xFFC0C0C0}, {'k', 0xFF000000}, {'b', 0xFF0000FF}});
+    return FromMap({"kk..........k..........kk", "kkkk.......kkk.......kkkk", ".kkkkk.....kkk.....kkkkk.",
+                       ".kkk......kkkkk......kkk.", "..k.k.....k.k.k.....k.k..", "..k..k......k......k..k..",
+                       "......k.....k.....k......", ".......k....k....k.......", "........k...k...k........",
+                       ".........k..k..k.........", "...kk.....kbbbk.....kk...", ".kkk......bbbbb......kkk.",
+                       "kkkkkkkkkkbbbbbkkkkkkkkkk", ".kkk......bbbbb......kkk.", "...kk.....kbbbk.....kk...",
+                       ".........k..k..k.........", "........k...k...k........", ".......k....k....k.......",
+                       "......k.....k.....k......", "..k..k......k......k..k..", "..k.k.....k.k.k.....k.k..",
+                       ".kkk......kkkkk......kkk.", ".kkkkk.....kkk.....kkkkk.", "kkkk.......kkk.......kkkk",
+                       "kk..........k..........kk"},
+        {{'.', 0xFFC0C0C0}, {'k', 0xFF000000}, {'b', 0xFF0000FF}});
 }
 
 QString Difference(const QImage& shot, QPoint at, const QImage& picture, int scale)
@@ -215,8 +167,12 @@ QString Difference(const QImage& shot, QPoint at, const QImage& picture, int sca
                     const QRgb want = picture.pixel(x, y) | 0xFF000000;
                     if (got != want)
                         return QStringLiteral("picture pixel (%1, %2) at device pixel (%3, %4): %5 instead of %6")
-                            .arg(x).arg(y).arg(device.x()).arg(device.y())
-                            .arg(got, 8, 16, QLatin1Char('0')).arg(want, 8, 16, QLatin1Char('0'));
+                            .arg(x)
+                            .arg(y)
+                            .arg(device.x())
+                            .arg(device.y())
+                            .arg(got, 8, 16, QLatin1Char('0'))
+                            .arg(want, 8, 16, QLatin1Char('0'));
                 }
             }
         }

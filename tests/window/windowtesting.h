@@ -26,8 +26,8 @@ public:
 
     struct TMessage {
         QString Text;
-        QString ScoreShown;  // the score field's text while the message was up
-        QImage Board;        // the board's surface while the message was up
+        QString ScoreShown; // the score field's text while the message was up
+        QImage Board;       // the board's surface while the message was up
     };
     QList<TMessage> FMessages;
     QStringList FErrors;
@@ -43,7 +43,7 @@ public:
     struct TNameAsk {
         int32_t Rank;
         QString ScoreText;
-        qsizetype MessagesBefore;  // messages shown before the dialog came up
+        qsizetype MessagesBefore; // messages shown before the dialog came up
     };
     QList<TNameAsk> FNameAsks;
     std::optional<QString> FNameAnswer;
