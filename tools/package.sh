@@ -30,7 +30,7 @@ git ls-files -z --cached --others --exclude-standard |
 
 case " ${DEB_BUILD_OPTIONS:-} " in
   *" parallel="*) ;;
-  *) DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=$(nproc)" ;;
+  *) DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$(nproc)" ;;
 esac
 export DEB_BUILD_OPTIONS
 (cd "$src" && dpkg-buildpackage -us -uc -b)

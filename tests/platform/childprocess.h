@@ -33,9 +33,10 @@ inline std::string InChild(
             const passwd* nobody = ::getpwnam("nobody");
             if (!nobody) _exit(3);
             std::error_code ec;
-            ::lchown(ownedDir.c_str(), nobody->pw_uid, nobody->pw_gid);
+            // A fixture left to root would test nothing, so that ends the child.
+            if (::lchown(ownedDir.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) _exit(6);
             for (const auto& entry : std::filesystem::recursive_directory_iterator(ownedDir, ec))
-                ::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+                if (::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid) != 0) _exit(6);
             if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
                 _exit(4);
         }
