@@ -8,6 +8,7 @@
 # the output of play.sh, the windows on the display and the processes.
 set -eu
 cd "$(dirname "$0")/.."
+. tools/xvfb.sh
 root=$(pwd -P)
 ZORVIK_EXTRA_PKGS="xdotool x11-utils" tools/deps.sh
 
@@ -131,18 +132,6 @@ check_play() {
 # tests elsewhere must not leak in.
 check_play "without a display" -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY -u QT_QPA_PLATFORM
 
-# A virtual X server of our own; it picks a free display itself and tells
-# its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-tries=0
-while [ ! -s "$scratch/display" ]; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-    echo "Xvfb did not start:" >&2
-    cat "$scratch/xvfb.log" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-check_play "with DISPLAY set" -u WAYLAND_DISPLAY -u XAUTHORITY -u QT_QPA_PLATFORM DISPLAY=":$(head -n 1 "$scratch/display")"
+# A virtual X server of our own.
+start_xvfb "$scratch" 1
+check_play "with DISPLAY set" -u WAYLAND_DISPLAY -u XAUTHORITY -u QT_QPA_PLATFORM DISPLAY="$xvfb_display"

@@ -2,28 +2,16 @@
 // to put a window on the screen. It shows an empty window and quits as soon as
 // that window has been painted once.
 #include <QApplication>
-#include <QPaintEvent>
-#include <QTimer>
 #include <QWidget>
 
-namespace {
-
-class TBareWindow : public QWidget {
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QWidget::paintEvent(event);
-        // Queued, so the paint completes and reaches the screen first.
-        QTimer::singleShot(0, qApp, &QApplication::quit);
-    }
-};
-
-} // namespace
+#include "quitafterfirstpaint.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    TBareWindow window;
+    QWidget window;
+    TQuitAfterFirstPaint quitter;
+    window.installEventFilter(&quitter);
     window.show();
     return app.exec();
 }

@@ -2,23 +2,9 @@
 // assembles, ended as soon as its first board has been painted, so the time
 // from exec to a playable window can be taken.
 #include <QApplication>
-#include <QEvent>
-#include <QTimer>
 
 #include "gamesession.h"
-
-namespace {
-
-class TQuitAfterFirstPaint : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) QTimer::singleShot(0, qApp, &QApplication::quit); // after the paint is done
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
+#include "quitafterfirstpaint.h"
 
 int main(int argc, char* argv[])
 {

@@ -20,6 +20,7 @@
 # memory.
 set -eu
 cd "$(dirname "$0")/../.."
+. tools/xvfb.sh
 build=${1:-build}
 RUNS=${RUNS:-30}
 WARMUP=${WARMUP:-3}
@@ -45,21 +46,8 @@ game="$scratch/game/zorvik"
 bare="$scratch/bare/zorvik_bare_qt"
 text="$scratch/text/zorvik_text_qt"
 
-# Xvfb picks a free display itself and tells its number once it accepts
-# clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-tries=0
-while [ ! -s "$scratch/display" ]; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-    echo "Xvfb did not start:" >&2
-    cat "$scratch/xvfb.log" >&2
-    exit 2
-  fi
-  sleep 0.1
-done
-DISPLAY=":$(head -n1 "$scratch/display")"
+start_xvfb "$scratch" 2
+DISPLAY=$xvfb_display
 QT_QPA_PLATFORM=xcb
 XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -3,23 +3,10 @@
 // shows one label in the Gothic face the game draws its texts with, 12 pixels
 // high, and quits as soon as that label has been painted once.
 #include <QApplication>
-#include <QEvent>
 #include <QFont>
 #include <QLabel>
-#include <QTimer>
 
-namespace {
-
-class TQuitAfterFirstPaint : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) QTimer::singleShot(0, qApp, &QApplication::quit); // after the paint is done
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
+#include "quitafterfirstpaint.h"
 
 int main(int argc, char* argv[])
 {
