@@ -1,17 +1,45 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing the game
-# need, and only those that are missing. Safe to run again.
+# Installs the Debian packages that one job needs, and only those that are
+# missing. Safe to run again.
+#
+#   tools/deps.sh play [--virtual-display]   build and run the game (Qt, the
+#                                            compiler, one Japanese font; Xvfb
+#                                            to run it without a display)
+#   tools/deps.sh test                       build and run the whole test suite
+#   tools/deps.sh package                    build and check the Debian package
+#   tools/deps.sh tools                      only ZORVIK_EXTRA_PKGS
+#
+# ZORVIK_EXTRA_PKGS adds packages of a script's own (a tool it calls).
 set -eu
 
-PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
+job=${1:-}
+case "$job" in
+play) PKGS="cmake g++ make qt6-base-dev fonts-ipafont-gothic"
+  [ "${2:-}" = "--virtual-display" ] && PKGS="$PKGS xvfb xauth" ;;
+test) PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
 libbenchmark-dev fonts-ipafont-gothic fonts-noto-cjk xvfb xauth \
 desktop-file-utils appstream"
-# Qt's native Wayland platform, and a headless compositor to test it under.
-PKGS="$PKGS weston qt6-wayland"
+  # Qt's native Wayland platform, and a headless compositor to test it under.
+  PKGS="$PKGS weston qt6-wayland" ;;
+# The tools that build and check the package; what the build itself needs
+# comes from debian/control's Build-Depends, below.
+package) PKGS="build-essential debhelper dpkg-dev lintian" ;;
+tools) PKGS="" ;;
+*) echo "usage: tools/deps.sh play [--virtual-display] | test | package | tools" >&2
+  exit 2 ;;
+esac
 [ "${ZORVIK_EXTRA_PKGS:-}" ] && PKGS="$PKGS $ZORVIK_EXTRA_PKGS"
-# Building the Debian package and checking it: only the test command and
-# tools/package.sh ask for these, with --packaging.
-[ "${1:-}" = "--packaging" ] && PKGS="$PKGS build-essential debhelper dpkg-dev lintian"
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+apt_get() {
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get "$@"
+}
+updated=""
+update_once() {
+  [ -n "$updated" ] || apt_get update -q
+  updated=yes
+}
 
 missing=""
 for p in $PKGS; do
@@ -19,11 +47,21 @@ for p in $PKGS; do
     missing="$missing $p"
   fi
 done
-[ -z "$missing" ] && exit 0
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  update_once
+  # shellcheck disable=SC2086
+  apt_get install -y -q --no-install-recommends $missing
+fi
 
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "Installing:$missing"
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
-# shellcheck disable=SC2086
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+if [ "$job" = package ]; then
+  # The build profiles the package is built with (nocheck leaves out what
+  # only its test run needs).
+  src=$(cd "$(dirname "$0")/.." && pwd)
+  profiles=$(echo "${DEB_BUILD_PROFILES:-}" | tr ' ' ',')
+  if ! (cd "$src" && dpkg-checkbuilddeps ${profiles:+-P "$profiles"} >/dev/null 2>&1); then
+    echo "Installing the package's build dependencies (debian/control)"
+    update_once
+    apt_get build-dep -y -q --no-install-recommends ${profiles:+-P "$profiles"} "$src"
+  fi
+fi

@@ -13,7 +13,7 @@ if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   echo "tools/package.sh builds from a git clone of the game; this is none." >&2
   exit 1
 fi
-tools/deps.sh --packaging
+tools/deps.sh package
 
 [ -n "$out" ] || { mkdir -p build-deb && out=$root/build-deb; }
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)

@@ -10,7 +10,7 @@ set -eu
 cd "$(dirname "$0")/.."
 . tools/xvfb.sh
 root=$(pwd -P)
-ZORVIK_EXTRA_PKGS="xdotool x11-utils" tools/deps.sh
+ZORVIK_EXTRA_PKGS="xdotool x11-utils" tools/deps.sh play --virtual-display
 
 game="$root/build/game/zorvik"
 # A build folder is writable, so the game keeps its file beside itself.

@@ -5,7 +5,7 @@
 # failure, so a clean run means zero reports.
 set -eu
 cd "$(dirname "$0")/.."
-tools/deps.sh
+tools/deps.sh test
 
 # -O1 keeps the instrumented tests quick without hiding frames from the
 # reports; assertions stay on. Benchmarks and fuzzers add nothing here.

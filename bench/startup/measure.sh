@@ -26,7 +26,7 @@ RUNS=${RUNS:-30}
 WARMUP=${WARMUP:-3}
 RSS_RUNS=${RSS_RUNS:-7}
 
-ZORVIK_EXTRA_PKGS="hyperfine time" tools/deps.sh
+ZORVIK_EXTRA_PKGS="hyperfine time" tools/deps.sh test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target zorvik_firstpaint zorvik_bare_qt zorvik_text_qt
 

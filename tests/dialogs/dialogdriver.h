@@ -20,10 +20,12 @@ inline bool OnWayland()
 }
 
 // Plays the person in front of a modal dialog: once a modal dialog's own
-// event loop runs (looked for every few milliseconds, for five seconds),
-// `step` gets the dialog and is expected to close it. Should the dialog
-// still be up five seconds later it is rejected, so a fault fails the test
-// instead of hanging it.
+// event loop runs (looked for every few milliseconds), `step` gets the
+// dialog and is expected to close it. The minute's limits only end a test
+// that went wrong: no dialog at all, or one still up a minute after `step`
+// had it is rejected, so a fault fails the test instead of hanging it.
+inline constexpr int PatienceMs = 60000;
+
 template <typename Dialog, typename Step> void WhenModal(Step step)
 {
     auto* watch = new QTimer(qApp);
@@ -32,12 +34,12 @@ template <typename Dialog, typename Step> void WhenModal(Step step)
     watch->setInterval(5);
     QObject::connect(watch, &QTimer::timeout, qApp, [watch, waited, step] {
         QPointer<QDialog> modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!modal && !waited->hasExpired(5000)) return;
+        if (!modal && !waited->hasExpired(PatienceMs)) return;
         watch->stop();
         watch->deleteLater();
         delete waited;
         if (!modal) return;
-        QTimer::singleShot(5000, modal, [modal] { modal->done(QDialog::Rejected); });
+        QTimer::singleShot(PatienceMs, modal, [modal] { modal->done(QDialog::Rejected); });
         if (auto* dialog = qobject_cast<Dialog*>(modal.data())) step(dialog);
     });
     watch->start();

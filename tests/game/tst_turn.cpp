@@ -53,6 +53,10 @@ void TestTurn::turn_data()
     QTest::newRow("two robots meet and make a heap")
         << 1 << QStringList{".........", ".........", "...R.R...", ".........", "....Y...."} << "" << QList<int>{} << 5
         << QStringList{".........", ".........", ".........", "....#....", "....Y...."} << play;
+    // Three arrivals make one heap, not a robot (an odd count) nor two heaps.
+    QTest::newRow("three robots meet and make one heap")
+        << 1 << QStringList{".........", ".........", "...RRR...", ".........", "....Y...."} << "" << QList<int>{} << 5
+        << QStringList{".........", ".........", ".........", "....#....", "....Y...."} << play;
     QTest::newRow("a robot steps into a heap and is gone")
         << 1 << QStringList{".........", ".........", "....R....", "....#....", "....Y...."} << "" << QList<int>{} << 5
         << QStringList{".........", ".........", ".........", "....#....", "....Y...."} << play;

@@ -77,9 +77,8 @@ private slots:
 
 private:
     QString Unpacked(const QString& path) const { return QDir(m_root).filePath(path); }
-    QString Output(const QString& name) const { return QDir(m_out->path()).filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> m_out;  // what the package command leaves
+    std::unique_ptr<QTemporaryDir> m_out;  // what the package command leaves, when the test builds
     std::unique_ptr<QTemporaryDir> m_work; // unpacked files and the player's folders
     QString m_id;
     QString m_arch;
@@ -93,7 +92,7 @@ void TestDebPackage::initTestCase()
 {
     for (const char* tool : {"dpkg-buildpackage", "lintian", "dpkg-deb"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed (tools/deps.sh --packaging)").arg(tool)));
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed (tools/deps.sh package)").arg(tool)));
     }
     m_id = DesktopId();
     QVERIFY(!m_id.isEmpty());
@@ -101,21 +100,32 @@ void TestDebPackage::initTestCase()
     QCOMPARE(arch.ExitCode, 0);
     m_arch = arch.Output.trimmed();
 
-    // The command the README gives. The test suite itself runs beside this
-    // test, from the same sources, so the package build leaves it out.
+    // The package the README's command built: CI builds it once, as a
+    // player would (its own test run included), and names the folder in
+    // ZORVIK_DEB_DIR. Without it the test builds one itself, leaving out the
+    // package's test run, as the suite runs beside this test anyway.
+    const QString given = qEnvironmentVariable("ZORVIK_DEB_DIR");
     m_out = std::make_unique<QTemporaryDir>();
     QVERIFY(m_out->isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DEB_BUILD_OPTIONS"), QStringLiteral("nocheck"));
-    env.insert(QStringLiteral("DEB_BUILD_PROFILES"), QStringLiteral("nocheck"));
-    const TRun build = Run(Source(QStringLiteral("tools/package.sh")), {m_out->path()}, env);
-    QVERIFY(build.Started);
-    QVERIFY2(build.ExitCode == 0, qPrintable(build.Output.right(8000)));
+    QString built = m_out->path();
+    if (!given.isEmpty()) {
+        built = QDir(given).absolutePath();
+    } else {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DEB_BUILD_OPTIONS"), QStringLiteral("nocheck"));
+        env.insert(QStringLiteral("DEB_BUILD_PROFILES"), QStringLiteral("nocheck"));
+        const TRun build = Run(Source(QStringLiteral("tools/package.sh")), {built}, env);
+        QVERIFY(build.Started);
+        if (build.ExitCode != 0) ShowTail(QStringLiteral("tools/package.sh"), build.Output);
+        QVERIFY2(build.ExitCode == 0, "tools/package.sh failed; its last lines are above");
+    }
+    const auto output = [&built](const QString& name) { return QDir(built).filePath(name); };
 
     const QString base = QStringLiteral("zorvik_%1_%2").arg(QStringLiteral(ZORVIK_PROJECT_VERSION), m_arch);
-    m_deb = Output(base + QStringLiteral(".deb"));
-    m_changes = Output(base + QStringLiteral(".changes"));
-    QVERIFY2(QFileInfo::exists(m_deb), qPrintable(QDir(m_out->path()).entryList(QDir::Files).join(u' ')));
+    m_deb = output(base + QStringLiteral(".deb"));
+    m_changes = output(base + QStringLiteral(".changes"));
+    QVERIFY2(QFileInfo::exists(m_deb),
+        qPrintable(built + QStringLiteral(": ") + QDir(built).entryList(QDir::Files).join(u' ')));
     QVERIFY(QFileInfo::exists(m_changes));
 
     const TRun listing = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), m_deb});
@@ -151,8 +161,9 @@ void TestDebPackage::lintianIsClean()
             QStringLiteral("error,warning"), m_changes});
     QVERIFY(run.Started);
     const QStringList complaints = run.Output.split(u'\n').filter(QRegularExpression(QStringLiteral("^[EW]: ")));
+    if (!complaints.isEmpty() || run.ExitCode != 0) ShowTail(QStringLiteral("lintian"), run.Output);
     QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(u'\n')));
-    QVERIFY2(run.ExitCode == 0, qPrintable(run.Output));
+    QVERIFY2(run.ExitCode == 0, "lintian failed; its last lines are above");
     QVERIFY2(ReadAll(m_changes).contains(QFileInfo(m_deb).fileName().toUtf8()), "the .changes lists the .deb");
 }
 

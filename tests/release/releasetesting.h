@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace zorvik::release {
 
 // The desktop id is whatever the one desktop entry of the project is named;
@@ -42,6 +45,21 @@ inline TRun Run(const QString& program, const QStringList& arguments,
     run.Output = QString::fromUtf8(process.readAll());
     run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return run;
+}
+
+// Puts the last `lines` lines of a failed step's output on the test's
+// standard error, whole: a failure message of Qt Test is cut at about a
+// thousand characters, which hides the error at the end of a long build.
+inline void ShowTail(const QString& step, const QString& output, int lines = 60)
+{
+    QStringList all = output.split(u'\n');
+    if (!all.isEmpty() && all.last().isEmpty()) all.removeLast();
+    const QStringList tail = all.mid(std::max<qsizetype>(0, all.size() - lines));
+    const QString text = QStringLiteral("--- the last %1 lines of %2:\n%3\n--- end of %2\n")
+                             .arg(tail.size())
+                             .arg(step, tail.join(u'\n'));
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
 }
 
 // The keys of the [Desktop Entry] group, localised ones with their suffix

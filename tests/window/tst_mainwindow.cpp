@@ -51,7 +51,13 @@ void TestMainWindow::startsLaidOutAsDesigned()
     QVERIFY(f.Window.windowFlags() & Qt::WindowSystemMenuHint);
     QCOMPARE(f.Window.palette().color(QPalette::Window), QColor(Qt::white));
     QVERIFY(!f.Window.windowIcon().isNull());
-    auto* timer = f.Window.findChild<QTimer*>(QStringLiteral("Timer1"));
+
+    // The refresh timer runs from the window's creation (the fixture above
+    // stops its own window's).
+    TScriptedRandom dice;
+    zorvik::TSettingsInMemory store(PlainSettings());
+    TTestZorvik fresh(dice, store);
+    auto* timer = fresh.findChild<QTimer*>(QStringLiteral("Timer1"));
     QVERIFY(timer && timer->isActive());
     QCOMPARE(timer->interval(), 500);
 }
@@ -193,6 +199,7 @@ void TestMainWindow::everyWayOfClosingRunsTheClose()
     zorvik::TSignalCloser closer(f.Window);
     QVERIFY(ShowAndActivate(f.Window));
     auto* timer = f.Window.findChild<QTimer*>(QStringLiteral("Timer1"));
+    timer->start(); // as the window runs it; the close must stop it
 
     if (signal == 0)
         QTest::mouseClick(f.Window.findChild<QPushButton*>(QStringLiteral("BtnQuit")), Qt::LeftButton);

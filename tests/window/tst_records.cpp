@@ -2,7 +2,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -359,9 +358,7 @@ void TestRecords::secondSignalEndsTheFailureMessage()
     bool endedBySignal = false;
     WhenModal<QMessageBox>([&endedBySignal](QMessageBox* box) {
         ::raise(SIGTERM);
-        QDeadlineTimer patience(2000);
-        while (box->isVisible() && !patience.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        endedBySignal = !box->isVisible();
+        endedBySignal = QTest::qWaitFor([box] { return !box->isVisible(); }, PatienceMs);
     });
 
     ::raise(SIGTERM);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "boardpicture.h"
@@ -40,6 +41,10 @@ TWindowFixture::TWindowFixture(const zorvik::TSettings& settings)
     : Store(settings)
     , Window(Dice, Store)
 {
+    // The refresh timer would tick in real time while a test arranges its
+    // board or moves the pointer, and a slow machine would see hints wiped
+    // at random. Tests that care tick it by hand (Timer1Timer).
+    Window.findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
 }
 
 bool TWindowFixture::ShowInTheMiddle(int32_t player)

@@ -71,7 +71,8 @@ inline constexpr int32_t MiddleCell = 1201;
 } // namespace windowtesting
 
 // What most window tests start from: scripted dice, the settings kept in
-// memory (PlainSettings() unless given), and the test window over both.
+// memory (PlainSettings() unless given), and the test window over both, its
+// refresh timer stopped.
 struct TWindowFixture {
     explicit TWindowFixture(const zorvik::TSettings& settings = windowtesting::PlainSettings());
 
