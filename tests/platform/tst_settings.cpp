@@ -136,6 +136,12 @@ mode_t ModeOf(const QString& path)
     return ::lstat(path.toUtf8().constData(), &st) == 0 ? st.st_mode : 0;
 }
 
+ino_t InodeOf(const QString& path)
+{
+    struct stat st { };
+    return ::lstat(path.toUtf8().constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 } // namespace
 
 // Loading and saving the records: the mapping of the 24 keys, names in
@@ -529,6 +535,7 @@ void TestSettings::unreadableFileIsReportedAndKept()
         QVERIFY(::symlink("Zorvik.ini", path.constData()) == 0);
     }
     const mode_t before = ModeOf(Path);
+    const ino_t inode = InodeOf(Path);
 
     // Root reads whatever it likes, so the game runs as an ordinary user.
     const std::string outcome = testing::InChild(Fs(Dir->path()), true, [this] {
@@ -549,7 +556,13 @@ void TestSettings::unreadableFileIsReportedAndKept()
     QCOMPARE(ModeOf(Path), before);
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
     if (kind == "directory") QCOMPARE(Slurp(Path + "/inside"), records);
-    if (kind == "unreadable") QCOMPARE(Slurp(Path), records);
+    QCOMPARE(InodeOf(Path), inode);
+    if (kind == "unreadable") {
+        // Only root reads a file without read permission; its owner, who
+        // runs the test otherwise, gives it back first.
+        QVERIFY(::chmod(path.constData(), 0600) == 0);
+        QCOMPARE(Slurp(Path), records);
+    }
     if (kind == "device") QCOMPARE(QFileInfo(Path).symLinkTarget(), QStringLiteral("/dev/null"));
 }
 
