@@ -1,8 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,23 +85,24 @@ void TestWaylandSession::storedPositionSurvivesTheSession()
     settings.write(file);
     settings.close();
 
-    // The client's side of the protocol tells when the compositor has put
-    // the window on its output: from then on the window is up and placed.
+    // The probe Qt loads into the game says when the compositor has exposed
+    // the window and the first board is painted into it: from then on the
+    // window is up and placed.
+    const QString shot = dir.filePath(QStringLiteral("firstboard.png"));
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+    environment.insert(QStringLiteral("QT_LOAD_TESTABILITY"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(ZORVIK_PROBE_DIR));
+    environment.insert(QStringLiteral("ZORVIK_PROBE_SHOT"), shot);
     process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(game, {});
     QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
-    const QRegularExpression shown(QStringLiteral(R"(wl_surface@\d+\.enter\(wl_output@)"));
-    QByteArray protocol;
-    const bool up = QTest::qWaitFor(
-        [&] {
-            protocol += process.readAllStandardError();
-            return shown.match(QString::fromLatin1(protocol)).hasMatch() || process.state() == QProcess::NotRunning;
-        },
-        30000);
-    QVERIFY2(up && process.state() == QProcess::Running, protocol.right(4000).constData());
+    // A deadline for a stuck start, not a speed target.
+    const bool up =
+        QTest::qWaitFor([&] { return QFileInfo::exists(shot) || process.state() == QProcess::NotRunning; }, 60000);
+    QVERIFY2(up && process.state() == QProcess::Running, process.readAll().right(4000).constData());
+    QCOMPARE(QImage(shot).size(), QSize(444, 444));
 
     QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
     QVERIFY(process.waitForFinished(30000));

@@ -5,15 +5,20 @@
 // and put on screen, the probe takes what the screen shows of the board and
 // saves it as the PNG file named by ZORVIK_PROBE_SHOT, written beside it
 // first and then renamed, so the file appears complete or not at all.
+// Under Wayland no client may read the screen: there the probe saves the
+// board as the game painted it, once the compositor has taken the window
+// and exposed it.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -46,8 +51,10 @@ private:
         if (!FBoard) return;
         QWidget* window = FBoard->window();
         const QPoint at = FBoard->mapTo(window, QPoint(0, 0));
-        const QPixmap screen =
-            FBoard->screen()->grabWindow(window->winId(), at.x(), at.y(), FBoard->width(), FBoard->height());
+        const bool readable = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+        const QPixmap screen = !readable
+            ? (window->windowHandle()->isExposed() ? FBoard->grab() : QPixmap())
+            : FBoard->screen()->grabWindow(window->winId(), at.x(), at.y(), FBoard->width(), FBoard->height());
         if (screen.isNull()) {
             // Nothing on screen yet: look again a little later.
             QTimer::singleShot(20, this, &TFirstBoardProbe::TakeShot);
