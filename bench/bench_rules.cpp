@@ -48,7 +48,7 @@ void BM_Step(benchmark::State& state)
     const TDirection d = SafeDirection(game);
     for (auto _ : state) {
         const auto start = Clock::now();
-        const TTurnOutcome outcome = game.Step(d);
+        TTurnOutcome outcome = game.Step(d);
         state.SetIterationTime(Seconds(start, Clock::now()));
         benchmark::DoNotOptimize(outcome);
         game.Undo();
@@ -63,7 +63,7 @@ void BM_Undo(benchmark::State& state)
     for (auto _ : state) {
         game.Step(d);
         const auto start = Clock::now();
-        const bool undone = game.Undo();
+        bool undone = game.Undo();
         state.SetIterationTime(Seconds(start, Clock::now()));
         benchmark::DoNotOptimize(undone);
     }
@@ -78,7 +78,7 @@ void BM_Teleport(benchmark::State& state)
     for (auto _ : state) {
         game.emplace(base);
         const auto start = Clock::now();
-        const TTurnOutcome outcome = game->Teleport();
+        TTurnOutcome outcome = game->Teleport();
         state.SetIterationTime(Seconds(start, Clock::now()));
         benchmark::DoNotOptimize(outcome);
     }
