@@ -2,9 +2,12 @@
 # Installs the Debian packages that one job needs, and only those that are
 # missing. Safe to run again.
 #
-#   tools/deps.sh play [--virtual-display]   build and run the game (Qt, the
+#   tools/deps.sh play [--virtual-display | --wayland]
+#                                            build and run the game (Qt, the
 #                                            compiler, one Japanese font; Xvfb
-#                                            to run it without a display)
+#                                            to run it without a display, Qt's
+#                                            Wayland platform on a Wayland
+#                                            desktop)
 #   tools/deps.sh test                       build and run the whole test suite
 #   tools/deps.sh package                    build and check the Debian package
 #   tools/deps.sh tools                      only ZORVIK_EXTRA_PKGS
@@ -15,7 +18,10 @@ set -eu
 job=${1:-}
 case "$job" in
 play) PKGS="cmake g++ make qt6-base-dev fonts-ipafont-gothic"
-  [ "${2:-}" = "--virtual-display" ] && PKGS="$PKGS xvfb xauth" ;;
+  case "${2:-}" in
+  --virtual-display) PKGS="$PKGS xvfb xauth" ;;
+  --wayland) PKGS="$PKGS qt6-wayland" ;;
+  esac ;;
 test) PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
 libbenchmark-dev fonts-ipafont-gothic fonts-noto-cjk xvfb xauth \
 desktop-file-utils appstream"
@@ -25,7 +31,7 @@ desktop-file-utils appstream"
 # comes from debian/control's Build-Depends, below.
 package) PKGS="build-essential debhelper dpkg-dev lintian" ;;
 tools) PKGS="" ;;
-*) echo "usage: tools/deps.sh play [--virtual-display] | test | package | tools" >&2
+*) echo "usage: tools/deps.sh play [--virtual-display | --wayland] | test | package | tools" >&2
   exit 2 ;;
 esac
 [ "${ZORVIK_EXTRA_PKGS:-}" ] && PKGS="$PKGS $ZORVIK_EXTRA_PKGS"

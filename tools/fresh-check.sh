@@ -178,6 +178,7 @@ deb $mirror $release-updates main
 deb $security $release-security main
 EOF
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+cp /etc/hosts "$root/etc/hosts"
 # No service of a package starts inside the new system.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"

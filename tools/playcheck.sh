@@ -1,10 +1,11 @@
 #!/bin/sh
 # Proves the play command of the README end to end, the way a person starts
-# the game: tools/play.sh runs once without a display (it then brings its own
-# virtual X server) and once on a virtual X server started here. Each time
-# the window titled "Zorvik 2" has to come up; the game is then asked to
-# close with SIGTERM, play.sh has to end with status 0, and the settings file
-# has to have been written at that close. On a failure it prints what it saw:
+# the game: tools/play.sh runs twice without a display (it then says so and
+# brings its own virtual X server) and once on a virtual X server started
+# here. Each time the window titled "Zorvik 2" has to come up; the game is
+# then asked to close with SIGTERM, or once with a Ctrl+C as a terminal sends
+# it, play.sh has to end with status 0, and the settings file has to have
+# been written at that close. On a failure it prints what it saw:
 # the output of play.sh, the windows on the display and the processes.
 set -eu
 cd "$(dirname "$0")/.."
@@ -80,7 +81,9 @@ fail() {
 }
 
 # Runs play.sh with the environment given, waits for the window, closes the
-# game with SIGTERM and checks how it ended.
+# game and checks how it ended. The game is closed with SIGTERM, or, when
+# `ending` is ctrl-c, with SIGINT to play.sh's whole process group, as a
+# Ctrl+C in its terminal sends it: play.sh runs in a session of its own.
 check_play() {
   run=$1
   shift
@@ -88,7 +91,8 @@ check_play() {
   game_display=""
   game_xauthority=""
   touch "$scratch/started"
-  env "$@" tools/play.sh >"$scratch/play.log" 2>&1 </dev/null &
+  # A background job starts with SIGINT ignored; a terminal's foreground job does not.
+  setsid env --default-signal=INT "$@" tools/play.sh >"$scratch/play.log" 2>&1 </dev/null &
   play_pid=$!
 
   waited=0
@@ -114,7 +118,15 @@ check_play() {
   echo "play check, $run: window \"Zorvik 2\" shown on $game_display:" \
     "$(on_display xdotool getwindowgeometry "$window" | tr '\n' ' ')"
 
-  kill -TERM "$game_pid"
+  if [ -z "$DISPLAY_GIVEN" ]; then
+    grep -q "on a virtual X display of its own" "$scratch/play.log" && grep -q "End it with Ctrl+C" "$scratch/play.log" \
+      || fail "play.sh did not say that the game runs on a virtual display and how to end it"
+  fi
+  if [ "$ending" = ctrl-c ]; then
+    kill -INT "-$play_pid"
+  else
+    kill -TERM "$game_pid"
+  fi
   status=0
   wait "$play_pid" || status=$?
   play_pid=""
@@ -130,8 +142,16 @@ check_play() {
 
 # Qt picks its platform as in a person's session: a platform set for the
 # tests elsewhere must not leak in.
+DISPLAY_GIVEN=""
+ending=term
 check_play "without a display" -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY -u QT_QPA_PLATFORM
+ending=ctrl-c
+check_play "without a display, ended with Ctrl+C" -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY -u QT_QPA_PLATFORM
+[ -z "$(on_display xdpyinfo 2>/dev/null)" ] || fail "the virtual display $game_display is still up"
 
 # A virtual X server of our own.
+DISPLAY_GIVEN=yes
+ending=term
 start_xvfb "$scratch" 1
-check_play "with DISPLAY set" -u WAYLAND_DISPLAY -u XAUTHORITY -u QT_QPA_PLATFORM DISPLAY="$xvfb_display"
+check_play "with DISPLAY set" -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$xvfb_display" \
+  XAUTHORITY="$xvfb_xauthority"

@@ -48,10 +48,11 @@ text="$scratch/text/zorvik_text_qt"
 
 start_xvfb "$scratch" 2
 DISPLAY=$xvfb_display
+XAUTHORITY=$xvfb_xauthority
 QT_QPA_PLATFORM=xcb
 XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-export DISPLAY QT_QPA_PLATFORM XDG_RUNTIME_DIR
+export DISPLAY XAUTHORITY QT_QPA_PLATFORM XDG_RUNTIME_DIR
 unset WAYLAND_DISPLAY || true
 
 # A program that does not quit on its own cannot be timed.
