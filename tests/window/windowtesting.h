@@ -115,6 +115,10 @@ void MovePointer(zorvik::TZorvik& window, QPoint at);
 // The window as it looks now, one image pixel per device pixel.
 QImage Shot(QWidget& widget);
 
+// The controls of `window` that show a text: its labels, buttons and text
+// fields that are shown and hold one.
+QList<QWidget*> TextControls(QWidget& window);
+
 // The pictures as drawn in the maps of the game's design, one character per
 // pixel, independent of the resource files they are checked against.
 QImage RobotMap();
