@@ -14,6 +14,7 @@
 
 #include "gamesession.h"
 #include "scriptedrandom.h"
+#include "screenscale.h"
 #include "settingsinmemory.h"
 #include "testmain.h"
 #include "tzorvik.h"
@@ -87,7 +88,8 @@ struct TWindowFixture {
 };
 
 // The entry of a window test: the application set up as the game sets it up.
-#define ZORVIK_WINDOW_TEST_MAIN(TestObject) ZORVIK_TEST_MAIN_WITH(TestObject, zorvik::SetUpApplication())
+#define ZORVIK_WINDOW_TEST_MAIN(TestObject)                                                                            \
+    ZORVIK_TEST_MAIN_AROUND(TestObject, zorvik::RoundScaleToWholePixels(), zorvik::SetUpApplication())
 
 namespace windowtesting {
 
