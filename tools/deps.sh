@@ -12,6 +12,9 @@ PKGS="$PKGS weston qt6-wayland"
 # Building the Debian package and checking it: only the test command and
 # tools/package.sh ask for these, with --packaging.
 [ "${1:-}" = "--packaging" ] && PKGS="$PKGS build-essential debhelper dpkg-dev lintian"
+# A desktop whose platform theme brings a dark scheme and a font of its own,
+# for the test suite: the same two commands ask for it.
+[ "${1:-}" = "--packaging" ] && PKGS="$PKGS qt6ct"
 
 missing=""
 for p in $PKGS; do
