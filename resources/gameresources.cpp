@@ -62,4 +62,9 @@ QFont GameFont()
     return font;
 }
 
+bool CanShowJapanese()
+{
+    return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
+}
+
 } // namespace zorvik
