@@ -15,9 +15,16 @@ namespace zorvik {
 // it again does nothing more.
 void SetUpApplication();
 
+// Tells the player, over `window`, that no installed face can show Japanese
+// and which Debian packages bring one: in English beside the Japanese, so it
+// reads without such a face. Returns once the player has read it; the game
+// plays on, in boxes.
+void SayNoJapaneseFont(QWidget& window);
+
 // A real session: dice seeded from the clock, the records in the settings
 // file of the game in `exeDir`, the main window over both, and the signals
-// that close it.
+// that close it. Should no face be able to show Japanese, the session says
+// so once its window is up.
 class TGameSession {
 public:
     explicit TGameSession(const std::filesystem::path& exeDir);

@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "gamesession.h"
+#include "screenscale.h"
 
 int main(int argc, char* argv[])
 {
+    zorvik::RoundScaleToWholePixels();
     QApplication app(argc, argv);
     zorvik::SetUpApplication();
     const int status = [&app] {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "dialoglook.h"
 #include "gameresources.h"
 #include "windowplacement.h"
 #include "zvknewrec.h"
@@ -107,13 +108,10 @@ void TZorvik::FormCreate()
         (ui.get()->*picture.Label)->setPixmap(QPixmap::fromImage(GamePicture(picture.Picture)));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    ui->Panel2->setPalette(white);
-    QPalette face = ui->Panel1->palette();
-    face.setColor(QPalette::Window, face.color(QPalette::Button));
-    ui->Panel1->setPalette(face);
+    UseGameFont(*this);
+    PaintWhite(*this);
+    PaintButtonFace(*ui->Panel1);
+    PaintWhite(*ui->Panel2);
 
     // Labels fit their text in whatever face stands in for the game font.
     for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->Label7})
@@ -230,7 +228,7 @@ void TZorvik::TurnEnded(TTurnOutcome outcome)
 void TZorvik::ShowInformation(const QString& text)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("情報"), text, QMessageBox::Ok, this);
-    box.setFont(font());
+    UseGameFont(box);
     box.exec();
 }
 
@@ -238,7 +236,7 @@ void TZorvik::ShowError(const QString& text)
 {
     QMessageBox box(
         QMessageBox::Critical, QStringLiteral("Zorvik 2"), text, QMessageBox::Ok, isVisible() ? this : nullptr);
-    box.setFont(font());
+    UseGameFont(box);
     box.exec();
 }
 

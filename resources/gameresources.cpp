@@ -55,7 +55,16 @@ QFont GameFont()
 {
     QFont font(GameFontFamily);
     font.setPixelSize(12);
+    // Every property counts as given, the plain ones included: a window
+    // with this font takes nothing from the application's font, neither
+    // the face nor its weight, style or hinting.
+    font.setResolveMask(QFont::AllPropertiesResolved);
     return font;
+}
+
+bool CanShowJapanese()
+{
+    return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
 }
 
 } // namespace zorvik

@@ -28,4 +28,9 @@ void InstallGameFonts();
 // The window font of the game: GameFontFamily, 12 pixels high.
 QFont GameFont();
 
+// Whether any installed face can show Japanese, the ones InstallGameFonts()
+// registers included. Without one every Japanese text of the game is a row
+// of empty boxes.
+bool CanShowJapanese();
+
 } // namespace zorvik

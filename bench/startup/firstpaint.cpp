@@ -5,9 +5,11 @@
 
 #include "gamesession.h"
 #include "quitafterfirstpaint.h"
+#include "screenscale.h"
 
 int main(int argc, char* argv[])
 {
+    zorvik::RoundScaleToWholePixels();
     QApplication app(argc, argv);
     zorvik::SetUpApplication();
     zorvik::TGameSession session(zorvik::GameFolder());

@@ -23,11 +23,12 @@ inline int FinishRun(int status)
 
 } // namespace testing
 
-// The entry of a test of widgets, as QTEST_MAIN writes it, with `SetUp` run
-// once the application exists and the ending above.
-#define ZORVIK_TEST_MAIN_WITH(TestObject, SetUp)                                                                       \
+// The entry of a test of widgets, as QTEST_MAIN writes it, with `Before` run
+// before the application exists, `SetUp` once it exists, and the ending above.
+#define ZORVIK_TEST_MAIN_AROUND(TestObject, Before, SetUp)                                                             \
     int main(int argc, char* argv[])                                                                                   \
     {                                                                                                                  \
+        Before;                                                                                                        \
         QApplication app(argc, argv);                                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         SetUp;                                                                                                         \
@@ -36,4 +37,4 @@ inline int FinishRun(int status)
         return testing::FinishRun(QTest::qExec(&test, argc, argv));                                                    \
     }
 
-#define ZORVIK_WIDGETS_TEST_MAIN(TestObject) ZORVIK_TEST_MAIN_WITH(TestObject, (void)0)
+#define ZORVIK_WIDGETS_TEST_MAIN(TestObject) ZORVIK_TEST_MAIN_AROUND(TestObject, (void)0, (void)0)

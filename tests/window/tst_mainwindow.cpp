@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "boardpicture.h"
+#include "gameresources.h"
 #include "scriptedrandom.h"
 #include "signalcloser.h"
 #include "windowplacement.h"
@@ -28,6 +29,7 @@ private slots:
     void firstGameShowsItsCounters_data();
     void firstGameShowsItsCounters();
     void everyTextInOneGothicFace();
+    void japaneseFaceFound();
     void countersSayWhichCounterTheyAre_data();
     void countersSayWhichCounterTheyAre();
     void onlyUndoIsInTheTabOrder();
@@ -144,6 +146,13 @@ void TestMainWindow::everyTextInOneGothicFace()
         QCOMPARE(face.family(), QStringLiteral("IPAPGothic"));
         QCOMPARE(face.pixelSize(), 12);
     }
+}
+
+// With the game's fonts installed the game finds a face for its texts, and
+// so has nothing to say about fonts at start.
+void TestMainWindow::japaneseFaceFound()
+{
+    QVERIFY(zorvik::CanShowJapanese());
 }
 
 void TestMainWindow::countersSayWhichCounterTheyAre_data()

@@ -1,6 +1,8 @@
 #include "windowtesting.h"
 
+#include <QAbstractButton>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -110,6 +112,19 @@ void MovePointer(zorvik::TZorvik& window, QPoint at)
 QImage Shot(QWidget& widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QList<QWidget*> TextControls(QWidget& window)
+{
+    QList<QWidget*> controls;
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        // A dialog owned by the window is a window of its own.
+        if (child->window() != &window || !child->isVisibleTo(&window)) continue;
+        if (child->property("text").toString().isEmpty()) continue;
+        if (qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child) || qobject_cast<QLineEdit*>(child))
+            controls += child;
+    }
+    return controls;
 }
 
 QImage RobotMap()

@@ -14,6 +14,7 @@
 
 #include "gamesession.h"
 #include "scriptedrandom.h"
+#include "screenscale.h"
 #include "settingsinmemory.h"
 #include "testmain.h"
 #include "tzorvik.h"
@@ -88,7 +89,8 @@ struct TWindowFixture {
 };
 
 // The entry of a window test: the application set up as the game sets it up.
-#define ZORVIK_WINDOW_TEST_MAIN(TestObject) ZORVIK_TEST_MAIN_WITH(TestObject, zorvik::SetUpApplication())
+#define ZORVIK_WINDOW_TEST_MAIN(TestObject)                                                                            \
+    ZORVIK_TEST_MAIN_AROUND(TestObject, zorvik::RoundScaleToWholePixels(), zorvik::SetUpApplication())
 
 namespace windowtesting {
 
@@ -115,6 +117,10 @@ void MovePointer(zorvik::TZorvik& window, QPoint at);
 
 // The window as it looks now, one image pixel per device pixel.
 QImage Shot(QWidget& widget);
+
+// The controls of `window` that show a text: its labels, buttons and text
+// fields that are shown and hold one.
+QList<QWidget*> TextControls(QWidget& window);
 
 // The pictures as drawn in the maps of the game's design, one character per
 // pixel, independent of the resource files they are checked against.
