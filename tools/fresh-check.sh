@@ -254,7 +254,7 @@ if wants install; then
     sudo DEBIAN_FRONTEND=noninteractive apt-get install -y ./build-deb/zorvik_*.deb" || fail "$step" "$log"
   if [ -n "${ZORVIK_FRESH_OUT:-}" ]; then
     mkdir -p "$ZORVIK_FRESH_OUT"
-    cp "$root$home/zorvik/build-deb/"zorvik_* "$ZORVIK_FRESH_OUT/"
+    cp "$root$home/zorvik/build-deb/"zorvik_* "$root$home/zorvik/build-deb/"zorvik-dbgsym_* "$ZORVIK_FRESH_OUT/"
   fi
   done_step "$step" "$(in_root root /dev/stdout "dpkg-query -W -f='\${Package} \${Version} \${Status}' zorvik")"
 fi

@@ -56,7 +56,7 @@ TProbedWindow RunProbedGame(const QProcessEnvironment& desktop)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     environment.insert(desktop);
     environment.insert(QStringLiteral("QT_LOAD_TESTABILITY"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(ZORVIK_WINDOW_PROBE_DIR));
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(ZORVIK_PROBE_DIR));
     environment.insert(QStringLiteral("ZORVIK_PROBE_WINDOW"), shot);
 
     QProcess process;

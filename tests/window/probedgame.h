@@ -6,8 +6,8 @@
 #include <QRect>
 #include <QString>
 
-// The real game as a desktop runs it, seen through the window probe
-// (windowprobe.cpp), which Qt loads into it.
+// The real game as a desktop runs it, seen through the game probe
+// (tests/support/gameprobe.cpp), which Qt loads into it.
 
 // A label, button or text field of the main window as the probe saw it.
 struct TProbedControl {

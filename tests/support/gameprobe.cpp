@@ -1,0 +1,155 @@
+// Loaded into the real game by Qt itself (QT_LOAD_TESTABILITY=1 makes every
+// Qt application load libqttestability and call qt_testability_init while its
+// application object is set up), so a test can watch a game, a packaged one
+// too, that has no switch of its own for this. Each look is asked for by an
+// environment variable that names the PNG file to write; each file is written
+// beside its name and then renamed, so it appears complete or not at all.
+//
+// ZORVIK_PROBE_SHOT: once the board has been painted and put on screen, what
+// the screen shows of the board. Under Wayland no client may read the
+// screen: there it is the board as the game painted it, once the compositor
+// has taken the window and exposed it.
+//
+// ZORVIK_PROBE_WINDOW: once the main window has been painted and every event
+// then waiting has been handled (a platform theme's settings among them),
+// the window as it draws itself, and first a report beside it (the same name
+// with ".txt"), one tab-separated line each:
+//
+//   scale    <device pixels per window pixel>
+//   font     <the application's font, as QFont::toString() writes it>
+//   palette  <the application's window colour> <its window-text colour>
+//   control  <name> <x> <y> <width> <height> <face> <pixel size> <text>
+//
+// with a control line for every label, button and text field of the window
+// (positions within the window).
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+bool SaveWhole(const QImage& image, const QString& path)
+{
+    const QString part = path + QStringLiteral(".part");
+    return image.save(part, "PNG") && QFile::rename(part, path);
+}
+
+// Waits for the first paint of the widget named `name`; once the events then
+// waiting are handled (the paint reaches the screen only after its event),
+// `look` takes its look, and is asked again a little later while it finds
+// nothing to see yet.
+class TFirstPaintProbe : public QObject {
+public:
+    TFirstPaintProbe(QString name, std::function<bool(QWidget&)> look)
+        : FName(std::move(name))
+        , FLook(std::move(look))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!FWidget && event->type() == QEvent::Paint && watched->objectName() == FName) {
+            if (auto* widget = qobject_cast<QWidget*>(watched)) {
+                FWidget = widget;
+                QTimer::singleShot(0, this, &TFirstPaintProbe::Look);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Look()
+    {
+        if (FWidget && !FLook(*FWidget)) QTimer::singleShot(20, this, &TFirstPaintProbe::Look);
+    }
+
+    QString FName;
+    std::function<bool(QWidget&)> FLook;
+    QPointer<QWidget> FWidget;
+};
+
+// False while there is nothing on screen yet.
+bool ShotOfBoard(QWidget& board, const QString& path)
+{
+    QWidget* window = board.window();
+    const QPoint at = board.mapTo(window, QPoint(0, 0));
+    const bool readable = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QPixmap screen = !readable
+        ? (window->windowHandle()->isExposed() ? board.grab() : QPixmap())
+        : board.screen()->grabWindow(window->winId(), at.x(), at.y(), board.width(), board.height());
+    if (screen.isNull()) return false;
+    if (!SaveWhole(screen.toImage(), path))
+        std::fprintf(stderr, "game probe: cannot write %s\n", qPrintable(path));
+    else
+        std::fprintf(stderr, "game probe: board on screen, saved to %s\n", qPrintable(path));
+    return true;
+}
+
+bool WriteReport(QWidget& window, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+    QTextStream out(&file);
+    const QPalette palette = QApplication::palette();
+    out << "scale\t" << window.devicePixelRatioF() << '\n'
+        << "font\t" << QApplication::font().toString() << '\n'
+        << "palette\t" << palette.color(QPalette::Window).name() << '\t' << palette.color(QPalette::WindowText).name()
+        << '\n';
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (control->window() != &window) continue;
+        if (!qobject_cast<QLabel*>(control) && !qobject_cast<QAbstractButton*>(control)
+            && !qobject_cast<QLineEdit*>(control))
+            continue;
+        const QRect place(control->mapTo(&window, QPoint(0, 0)), control->size());
+        const QFontInfo face(control->font());
+        out << "control\t" << control->objectName() << '\t' << place.x() << '\t' << place.y() << '\t' << place.width()
+            << '\t' << place.height() << '\t' << face.family() << '\t' << face.pixelSize() << '\t'
+            << control->property("text").toString() << '\n';
+    }
+    return file.flush();
+}
+
+bool ShotOfWindow(QWidget& window, const QString& path)
+{
+    // Drawn as the window draws itself on the screen, one image pixel per
+    // device pixel (Qt's offscreen screen would hand back its picture of the
+    // window in window pixels).
+    if (!WriteReport(window, path + QStringLiteral(".txt")) || !SaveWhole(window.grab().toImage(), path))
+        std::fprintf(stderr, "game probe: cannot write %s\n", qPrintable(path));
+    else
+        std::fprintf(stderr, "game probe: window on screen, saved to %s\n", qPrintable(path));
+    return true;
+}
+
+void Watch(const char* variable, const QString& widgetName, bool (*look)(QWidget&, const QString&))
+{
+    const QString path = qEnvironmentVariable(variable);
+    if (path.isEmpty()) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    auto* probe = new TFirstPaintProbe(widgetName, [look, path](QWidget& widget) { return look(widget, path); });
+    probe->setParent(app);
+    app->installEventFilter(probe);
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT void qt_testability_init()
+{
+    Watch("ZORVIK_PROBE_SHOT", QStringLiteral("BoardView"), ShotOfBoard);
+    Watch("ZORVIK_PROBE_WINDOW", QStringLiteral("TZorvik"), ShotOfWindow);
+}
