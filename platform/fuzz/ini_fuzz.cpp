@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the settings file reader and writer. Aborts when
 // the file does not come back as read, when a write does not read back, when
-// it changes any other key, or when a session's end merged into the file
-// loses or alters a high score.
+// it changes any other key, when a session's end merged into the file loses
+// or alters a high score, or when the reader and writer do anything else
+// than a plain line-by-line model of the same rules does. Some inputs are
+// grown first, repeated or behind many blank lines, so that large files with
+// many sections, keys and blank lines are merged too.
 
 #include "inifile.h"
 #include "settings.h"
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -86,6 +90,140 @@ bool SameTables(const zorvik::THighScores& a, const zorvik::THighScores& b)
     return true;
 }
 
+// The rules of the file, line by line and without any index: slow, and
+// plain enough to be right by reading.
+class TModel {
+public:
+    explicit TModel(std::string_view bytes)
+    {
+        constexpr std::string_view bom = "\xEF\xBB\xBF";
+        Bom = bytes.substr(0, 3) == bom;
+        if (Bom) bytes.remove_prefix(3);
+        bool eolChosen = false;
+        while (!bytes.empty()) {
+            const size_t lf = bytes.find('\n');
+            if (lf == std::string_view::npos) {
+                Lines.push_back(Parse(std::string(bytes), ""));
+                break;
+            }
+            const bool crlf = lf > 0 && bytes[lf - 1] == '\r';
+            const std::string eol = crlf ? "\r\n" : "\n";
+            if (!eolChosen) NewEol = eol;
+            eolChosen = true;
+            Lines.push_back(Parse(std::string(bytes.substr(0, crlf ? lf - 1 : lf)), eol));
+            bytes.remove_prefix(lf + 1);
+        }
+    }
+
+    std::string Read(std::string_view key) const
+    {
+        const size_t at = Find(key);
+        return at == Lines.size() ? std::string(Missing) : Lines[at].Value;
+    }
+
+    // The same writes as the real one, given that the names are fine.
+    void Write(std::string_view key, std::string_view value)
+    {
+        const std::string text = std::string(key) + "=" + std::string(value);
+        const size_t at = Find(key);
+        if (at < Lines.size()) {
+            Lines[at] = Parse(text, Lines[at].Eol);
+            return;
+        }
+        size_t insertAt = Lines.size() + 1;
+        for (size_t i = 0; i < Lines.size() && insertAt > Lines.size(); ++i) {
+            if (Lines[i].Kind != '[' || !Same(Lines[i].Name, "Zorvik")) continue;
+            insertAt = i + 1;
+            for (size_t j = i + 1; j < Lines.size() && Lines[j].Kind != '['; ++j)
+                if (Lines[j].Text.find_first_not_of(" \t") != std::string::npos) insertAt = j + 1;
+        }
+        if (insertAt > Lines.size()) {
+            EndLastLine();
+            Lines.push_back(Parse("[Zorvik]", NewEol));
+            Lines.push_back(Parse(text, NewEol));
+            return;
+        }
+        if (insertAt == Lines.size()) EndLastLine();
+        Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(insertAt), Parse(text, NewEol));
+    }
+
+    std::string Bytes() const
+    {
+        std::string out = Bom ? "\xEF\xBB\xBF" : "";
+        for (const TLine& line : Lines) out += line.Text + line.Eol;
+        return out;
+    }
+
+private:
+    struct TLine {
+        std::string Text;
+        std::string Eol;
+        char Kind = ' '; // '[' section, '=' key, ' ' anything else
+        std::string Name;
+        std::string Value;
+    };
+
+    static TLine Parse(std::string text, std::string eol)
+    {
+        TLine line{text, std::move(eol)};
+        const std::string t = Trimmed(text);
+        if (t.empty() || t[0] == ';') return line;
+        if (t[0] == '[' && t.find(']') != std::string::npos) {
+            line.Kind = '[';
+            line.Name = Trimmed(t.substr(1, t.find(']') - 1));
+        } else if (text.find('=') != std::string::npos) {
+            line.Kind = '=';
+            line.Name = Trimmed(text.substr(0, text.find('=')));
+            line.Value = Trimmed(text.substr(text.find('=') + 1));
+        }
+        return line;
+    }
+
+    static bool Same(std::string_view a, std::string_view b)
+    {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        return a.size() == b.size()
+            && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    }
+
+    size_t Find(std::string_view key) const
+    {
+        bool inSection = false;
+        for (size_t i = 0; i < Lines.size(); ++i) {
+            if (Lines[i].Kind == '[') inSection = Same(Lines[i].Name, "Zorvik");
+            if (inSection && Lines[i].Kind == '=' && Same(Lines[i].Name, key)) return i;
+        }
+        return Lines.size();
+    }
+
+    void EndLastLine()
+    {
+        if (Lines.empty() || !Lines.back().Eol.empty()) return;
+        Lines.back().Eol = !Lines.back().Text.empty() && Lines.back().Text.back() == '\r' ? "\r\n" : NewEol;
+    }
+
+    std::vector<TLine> Lines;
+    std::string NewEol = "\n";
+    bool Bom = false;
+};
+
+// Large files from small inputs: one in eight is repeated up to 128 KiB,
+// one in eight put behind up to 128 KiB of blank lines.
+std::string Grown(std::string_view bytes)
+{
+    if (bytes.size() < 2) return std::string(bytes);
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const size_t target = (1 + byte(1)) * 512;
+    std::string grown;
+    if (byte(0) % 8 == 6) {
+        while (grown.size() + bytes.size() <= target) grown += bytes;
+    } else if (byte(0) % 8 == 7) {
+        static constexpr std::string_view blanks[] = {"\n", "\r\n", " \t\n", "\t \r\n"};
+        while (grown.size() < target) grown += blanks[byte(1) % 4];
+    }
+    return grown + std::string(bytes);
+}
+
 // Up to three new high scores taken from the input's first bytes: game
 // type 0 … 3, a score around the tables' range, a printable name.
 zorvik::TSessionRecords SessionFrom(std::string_view bytes)
@@ -106,11 +244,16 @@ zorvik::TSessionRecords SessionFrom(std::string_view bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize)
 {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string grown = Grown(std::string_view(reinterpret_cast<const char*>(input), inputSize));
+    const std::string_view bytes = grown;
+    const auto* data = reinterpret_cast<const uint8_t*>(grown.data());
+    const size_t size = grown.size();
     TIniFile ini(bytes);
     Check(ini.Bytes() == bytes);
+    TModel model(bytes);
+    for (const std::string& key : Keys) Check(ini.ReadString("Zorvik", key, Missing) == model.Read(key));
 
     // All 24 keys through the typed reader, names decoded from Shift-JIS.
     const std::array<std::string, 24> before = ReadAll(ini);
@@ -122,6 +265,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (char& c : value)
         if (c == '\r' || c == '\n') c = '.';
     Check(ini.WriteString("Zorvik", Keys[pick], value));
+    model.Write(Keys[pick], value);
+    Check(ini.Bytes() == model.Bytes());
 
     const TIniFile reread(ini.Bytes());
     Check(reread.Bytes() == ini.Bytes());
@@ -140,6 +285,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zorvik::WriteSession(merged, session);
     const TIniFile mergedAgain(merged.Bytes());
     Check(mergedAgain.Bytes() == merged.Bytes());
+    // All 24 keys written in their order, as a merge does, some rewritten
+    // and some added: the same bytes as the model's.
+    TIniFile all(bytes);
+    TModel allModel(bytes);
+    for (size_t i = 0; i < Keys.size(); ++i) {
+        const std::string value = std::to_string(i * size);
+        Check(all.WriteString("Zorvik", Keys[i], value));
+        allModel.Write(Keys[i], value);
+    }
+    Check(all.Bytes() == allModel.Bytes());
     Check(SameTables(StoredTables(mergedAgain), expected));
     Check(mergedAgain.ReadInteger("Zorvik", "Top", 0) == session.Top);
     Check(mergedAgain.ReadInteger("Zorvik", "Left", 0) == session.Left);
