@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace zorvik {
 
@@ -174,20 +175,40 @@ TIniFile::TSection& TIniFile::SectionFor(std::string_view name) const
         if (inFirst && !line.Blank) section.InsertAt = line.Next;
         pos = line.Next;
     }
-    // Stable in the position, so the first of equal keys comes first.
-    std::sort(section.Keys.begin(), section.Keys.end(),
-        [](const TKeyEntry& a, const TKeyEntry& b) { return a.Hash != b.Hash ? a.Hash < b.Hash : a.Begin < b.Begin; });
-    section.Keys.shrink_to_fit();
+    GroupKeys(section);
     return section;
+}
+
+// Puts the key lines into groups of a few each, by the first bits of their
+// hash, in one pass and keeping their order within a group: a key is then
+// found among a handful, and the first of equal keys comes first.
+void TIniFile::GroupKeys(TSection& section)
+{
+    const std::vector<TKeyEntry> keys = std::move(section.Keys);
+    section.GroupBits = 0;
+    while (section.GroupBits < 16 && (size_t{4} << section.GroupBits) < keys.size()) ++section.GroupBits;
+    std::vector<uint32_t>& groups = section.Groups;
+    groups.assign((size_t{1} << section.GroupBits) + 1, 0);
+    for (const TKeyEntry& key : keys) ++groups[GroupOf(section, key.Hash) + 1];
+    for (size_t i = 1; i < groups.size(); ++i) groups[i] += groups[i - 1];
+    std::vector<uint32_t> next(groups.begin(), groups.end() - 1);
+    section.Keys.resize(keys.size());
+    for (const TKeyEntry& key : keys) section.Keys[next[GroupOf(section, key.Hash)]++] = key;
+}
+
+size_t TIniFile::GroupOf(const TSection& section, uint32_t hash)
+{
+    return static_cast<size_t>((uint64_t{hash} << section.GroupBits) >> 32);
 }
 
 std::optional<uint32_t> TIniFile::FindInText(const TSection& section, std::string_view key) const
 {
     const uint32_t hash = NameHash(key);
-    auto it = std::lower_bound(section.Keys.begin(), section.Keys.end(), hash,
-        [](const TKeyEntry& entry, uint32_t h) { return entry.Hash < h; });
-    for (; it != section.Keys.end() && it->Hash == hash; ++it)
-        if (SameName(ParseLine(FText, it->Begin).Name(FText), key)) return it->Begin;
+    const size_t group = GroupOf(section, hash);
+    for (size_t i = section.Groups[group]; i < section.Groups[group + 1]; ++i) {
+        const TKeyEntry& entry = section.Keys[i];
+        if (entry.Hash == hash && SameName(ParseLine(FText, entry.Begin).Name(FText), key)) return entry.Begin;
+    }
     return std::nullopt;
 }
 
@@ -259,8 +280,21 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
         known.Name = section;
         known.AppendOrder = FAppended++;
     }
+    if (!known.InText || known.InsertAt == FText.size()) EndLastLine();
     known.Added.push_back(std::move(text));
     return true;
+}
+
+void TIniFile::EndLastLine()
+{
+    if (!FLastLineEnd.empty() || FText.empty() || FText.back() == '\n') return;
+    // A CR of its own at the very end belongs to the text; a plain LF after
+    // it would turn it into a CRLF line end when the file is read again.
+    const size_t lf = FText.rfind('\n');
+    const uint32_t begin = static_cast<uint32_t>(lf == std::string::npos ? 0 : lf + 1);
+    const auto rewritten = FRewritten.find(begin);
+    const char last = rewritten != FRewritten.end() ? rewritten->second.back() : FText.back();
+    FLastLineEnd = last == '\r' ? CrLf : FNewEol;
 }
 
 bool TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value)
@@ -303,15 +337,10 @@ std::string TIniFile::Bytes() const
     std::string out;
     out.reserve(total);
     if (FBom) out.append(Bom);
-    const size_t start = out.size();
-    // A line added after a last line without a line end needs one there. A
-    // CR of its own at the very end belongs to the text; a plain LF after it
-    // would turn it into a CRLF line end when the file is read again.
-    auto endLastLine = [&] {
-        if (out.size() > start && out.back() != '\n') out.append(out.back() == '\r' ? CrLf : FNewEol);
-    };
-    auto addLines = [&](const TSection& section) {
-        endLastLine();
+    // The line end a last line without one took when lines were added after it.
+    std::string_view lastLineEnd = FLastLineEnd;
+    auto addLines = [&](const TSection& section, size_t at) {
+        if (at == FText.size()) out.append(std::exchange(lastLineEnd, std::string_view()));
         for (const std::string& line : section.Added) out.append(line).append(FNewEol);
     };
 
@@ -322,13 +351,13 @@ std::string TIniFile::Bytes() const
         if (splice.Line)
             out.append(*splice.Line);
         else
-            addLines(*splice.Section);
+            addLines(*splice.Section, splice.At);
     }
     out.append(FText, pos);
     for (const TSection* section : appended) {
-        endLastLine();
+        out.append(std::exchange(lastLineEnd, std::string_view()));
         out.append("[").append(section->Name).append("]").append(FNewEol);
-        addLines(*section);
+        addLines(*section, std::string::npos);
     }
     return out;
 }

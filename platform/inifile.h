@@ -69,20 +69,29 @@ private:
     // new key goes, and the lines written into it that the text lacks.
     struct TSection {
         std::string Name;
-        std::vector<TKeyEntry> Keys; // sorted by hash, then position
-        bool InText = false;         // a section of that name is in the text
-        size_t InsertAt = 0;         // after the last non-blank line of the first one
+        // The key lines in groups by the first bits of their hash, each
+        // group in the order of the text; Groups tells where each starts,
+        // and where the last ends.
+        std::vector<TKeyEntry> Keys;
+        std::vector<uint32_t> Groups;
+        int GroupBits = 0;
+        bool InText = false; // a section of that name is in the text
+        size_t InsertAt = 0; // after the last non-blank line of the first one
         std::vector<std::string> Added;
         size_t AppendOrder = 0; // among sections added at the end, when not InText
     };
 
     void Init();
     TSection& SectionFor(std::string_view name) const;
+    static void GroupKeys(TSection& section);
+    static size_t GroupOf(const TSection& section, uint32_t hash);
     // The line of `key` as it now stands, without its line end: from the
     // text, rewritten, or added.
     std::optional<std::string_view> FindLine(std::string_view section, std::string_view key) const;
     // Where the first key line `key` of `section` starts in the text.
     std::optional<uint32_t> FindInText(const TSection& section, std::string_view key) const;
+    // Gives a last line without a line end one, before a line goes after it.
+    void EndLastLine();
 
     std::string FText; // the file after its byte-order mark, as read
     std::string_view FNewEol = "\n";
@@ -90,6 +99,7 @@ private:
     mutable std::deque<TSection> FSections;     // built as sections are asked for
     std::map<uint32_t, std::string> FRewritten; // key lines of the text written anew
     size_t FAppended = 0;                       // sections added at the end so far
+    std::string_view FLastLineEnd;              // given to a last line that had none
 };
 
 } // namespace zorvik

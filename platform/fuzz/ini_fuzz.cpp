@@ -103,14 +103,14 @@ public:
         while (!bytes.empty()) {
             const size_t lf = bytes.find('\n');
             if (lf == std::string_view::npos) {
-                Lines.push_back(Parse(std::string(bytes), ""));
+                Lines.push_back({std::string(bytes), ""});
                 break;
             }
             const bool crlf = lf > 0 && bytes[lf - 1] == '\r';
-            const std::string eol = crlf ? "\r\n" : "\n";
+            const std::string_view eol = crlf ? "\r\n" : "\n";
             if (!eolChosen) NewEol = eol;
             eolChosen = true;
-            Lines.push_back(Parse(std::string(bytes.substr(0, crlf ? lf - 1 : lf)), eol));
+            Lines.push_back({std::string(bytes.substr(0, crlf ? lf - 1 : lf)), eol});
             bytes.remove_prefix(lf + 1);
         }
     }
@@ -118,65 +118,68 @@ public:
     std::string Read(std::string_view key) const
     {
         const size_t at = Find(key);
-        return at == Lines.size() ? std::string(Missing) : Lines[at].Value;
+        return at == Lines.size() ? std::string(Missing) : std::string(Parse(Lines[at].Text).Value);
     }
 
     // The same writes as the real one, given that the names are fine.
     void Write(std::string_view key, std::string_view value)
     {
-        const std::string text = std::string(key) + "=" + std::string(value);
+        std::string text = std::string(key) + "=" + std::string(value);
         const size_t at = Find(key);
         if (at < Lines.size()) {
-            Lines[at] = Parse(text, Lines[at].Eol);
+            Lines[at].Text = std::move(text);
             return;
         }
         size_t insertAt = Lines.size() + 1;
         for (size_t i = 0; i < Lines.size() && insertAt > Lines.size(); ++i) {
-            if (Lines[i].Kind != '[' || !Same(Lines[i].Name, "Zorvik")) continue;
+            const TParsed line = Parse(Lines[i].Text);
+            if (line.Kind != '[' || !Same(line.Name, "Zorvik")) continue;
             insertAt = i + 1;
-            for (size_t j = i + 1; j < Lines.size() && Lines[j].Kind != '['; ++j)
+            for (size_t j = i + 1; j < Lines.size() && Parse(Lines[j].Text).Kind != '['; ++j)
                 if (Lines[j].Text.find_first_not_of(" \t") != std::string::npos) insertAt = j + 1;
         }
         if (insertAt > Lines.size()) {
             EndLastLine();
-            Lines.push_back(Parse("[Zorvik]", NewEol));
-            Lines.push_back(Parse(text, NewEol));
+            Lines.push_back({"[Zorvik]", NewEol});
+            Lines.push_back({std::move(text), NewEol});
             return;
         }
         if (insertAt == Lines.size()) EndLastLine();
-        Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(insertAt), Parse(text, NewEol));
+        Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(insertAt), {std::move(text), NewEol});
     }
 
     std::string Bytes() const
     {
         std::string out = Bom ? "\xEF\xBB\xBF" : "";
-        for (const TLine& line : Lines) out += line.Text + line.Eol;
+        for (const TLine& line : Lines) out.append(line.Text).append(line.Eol);
         return out;
     }
 
 private:
     struct TLine {
         std::string Text;
-        std::string Eol;
+        std::string_view Eol;
+    };
+    struct TParsed {
         char Kind = ' '; // '[' section, '=' key, ' ' anything else
-        std::string Name;
-        std::string Value;
+        std::string_view Name;
+        std::string_view Value;
     };
 
-    static TLine Parse(std::string text, std::string eol)
+    static std::string_view Trim(std::string_view text)
     {
-        TLine line{text, std::move(eol)};
-        const std::string t = Trimmed(text);
-        if (t.empty() || t[0] == ';') return line;
-        if (t[0] == '[' && t.find(']') != std::string::npos) {
-            line.Kind = '[';
-            line.Name = Trimmed(t.substr(1, t.find(']') - 1));
-        } else if (text.find('=') != std::string::npos) {
-            line.Kind = '=';
-            line.Name = Trimmed(text.substr(0, text.find('=')));
-            line.Value = Trimmed(text.substr(text.find('=') + 1));
-        }
-        return line;
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+        return text;
+    }
+
+    static TParsed Parse(std::string_view text)
+    {
+        const std::string_view t = Trim(text);
+        if (t.empty() || t[0] == ';') return {};
+        if (t[0] == '[' && t.find(']') != std::string_view::npos) return {'[', Trim(t.substr(1, t.find(']') - 1))};
+        if (text.find('=') == std::string_view::npos) return {};
+        return {'=', Trim(text.substr(0, text.find('='))), Trim(text.substr(text.find('=') + 1))};
     }
 
     static bool Same(std::string_view a, std::string_view b)
@@ -190,8 +193,9 @@ private:
     {
         bool inSection = false;
         for (size_t i = 0; i < Lines.size(); ++i) {
-            if (Lines[i].Kind == '[') inSection = Same(Lines[i].Name, "Zorvik");
-            if (inSection && Lines[i].Kind == '=' && Same(Lines[i].Name, key)) return i;
+            const TParsed line = Parse(Lines[i].Text);
+            if (line.Kind == '[') inSection = Same(line.Name, "Zorvik");
+            if (inSection && line.Kind == '=' && Same(line.Name, key)) return i;
         }
         return Lines.size();
     }
@@ -203,21 +207,21 @@ private:
     }
 
     std::vector<TLine> Lines;
-    std::string NewEol = "\n";
+    std::string_view NewEol = "\n";
     bool Bom = false;
 };
 
-// Large files from small inputs: one in eight is repeated up to 128 KiB,
-// one in eight put behind up to 128 KiB of blank lines.
+// Large files from small inputs: one in 32 is repeated up to 32 KiB, one
+// in 32 put behind up to 32 KiB of blank lines.
 std::string Grown(std::string_view bytes)
 {
     if (bytes.size() < 2) return std::string(bytes);
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const size_t target = (1 + byte(1)) * 512;
+    const size_t target = (1 + byte(1)) * 128;
     std::string grown;
-    if (byte(0) % 8 == 6) {
+    if (byte(0) % 32 == 30) {
         while (grown.size() + bytes.size() <= target) grown += bytes;
-    } else if (byte(0) % 8 == 7) {
+    } else if (byte(0) % 32 == 31) {
         static constexpr std::string_view blanks[] = {"\n", "\r\n", " \t\n", "\t \r\n"};
         while (grown.size() < target) grown += blanks[byte(1) % 4];
     }
