@@ -177,7 +177,7 @@ private:
     {
         const std::string_view t = Trim(text);
         if (t.empty() || t[0] == ';') return {};
-        if (t[0] == '[' && t.find(']') != std::string_view::npos) return {'[', Trim(t.substr(1, t.find(']') - 1))};
+        if (t[0] == '[' && t.find(']') != std::string_view::npos) return {'[', Trim(t.substr(1, t.find(']') - 1)), {}};
         if (text.find('=') == std::string_view::npos) return {};
         return {'=', Trim(text.substr(0, text.find('='))), Trim(text.substr(text.find('=') + 1))};
     }
