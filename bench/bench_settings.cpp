@@ -1,20 +1,25 @@
 // Opening and saving settings files of every shape the game accepts, from
 // 1 MiB up to the largest it reads: blank lines, one long line, a section of
 // keys, and sections without end. Each benchmark gives the time of one open
-// (or save) of a file in the page cache, and beside it the peak memory that
-// one open or save takes beyond what the process held before it, measured
-// in a child process of its own (peak_KiB), and that peak over the file's
-// size (peak_x).
+// (or save) of a file in the page cache, repeated in one process; and, from
+// a child process that does it once with its memory handed back to the
+// system first, as a game that has just started does: its time (fresh_ms),
+// the peak memory it takes beyond what the process held before it
+// (peak_KiB), and that peak over the file's size (peak_x).
 #include <benchmark/benchmark.h>
 
 #include "fileio.h"
 #include "settings.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,40 +89,45 @@ long StatusKiB(const char* field)
     return -1;
 }
 
-// The peak resident memory of `call` beyond what the process held before
-// it, in KiB, or -1 where the system cannot tell. The call runs in a child
-// process, so that nothing the benchmark's own runs left in the allocator
-// hides it; its peak is reset first.
-long PeakKiB(const std::function<void()>& call)
+struct TFreshRun {
+    double Milliseconds = -1;
+    long PeakKiB = -1; // -1 where the system cannot tell
+};
+
+// One `call` in a child process that has first given back to the system
+// what the benchmark's own runs left free in the allocator, so that none of
+// it is at hand, and then reset its peak memory.
+TFreshRun FreshRun(const std::function<void()>& call)
 {
     int fds[2];
-    if (::pipe(fds) != 0) return -1;
+    if (::pipe(fds) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
-        long peak = -1;
-        if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
-            const bool reset = std::fputs("5", clear) >= 0;
-            if (std::fclose(clear) == 0 && reset) {
-                const long before = StatusKiB("VmRSS:");
-                call();
-                peak = StatusKiB("VmHWM:") - before;
-            }
-        }
-        _exit(::write(fds[1], &peak, sizeof peak) == sizeof peak ? 0 : 1);
+        ::malloc_trim(0);
+        TFreshRun run;
+        std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+        const bool reset = clear && std::fputs("5", clear) >= 0 && std::fclose(clear) == 0;
+        const long before = StatusKiB("VmRSS:");
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        run.Milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (reset) run.PeakKiB = StatusKiB("VmHWM:") - before;
+        _exit(::write(fds[1], &run, sizeof run) == sizeof run ? 0 : 1);
     }
     ::close(fds[1]);
-    long peak = -1;
-    if (child < 0 || ::read(fds[0], &peak, sizeof peak) != sizeof peak) peak = -1;
+    TFreshRun run;
+    if (child < 0 || ::read(fds[0], &run, sizeof run) != sizeof run) run = {};
     ::close(fds[0]);
     if (child > 0) ::waitpid(child, nullptr, 0);
-    return peak;
+    return run;
 }
 
-void ReportPeak(benchmark::State& state, size_t bytes, const std::function<void()>& call)
+void ReportFreshRun(benchmark::State& state, size_t bytes, const std::function<void()>& call)
 {
-    const long peak = PeakKiB(call);
-    state.counters["peak_KiB"] = static_cast<double>(peak);
-    state.counters["peak_x"] = static_cast<double>(peak) * 1024 / static_cast<double>(bytes);
+    const TFreshRun run = FreshRun(call);
+    state.counters["fresh_ms"] = run.Milliseconds;
+    state.counters["peak_KiB"] = static_cast<double>(run.PeakKiB);
+    state.counters["peak_x"] = static_cast<double>(run.PeakKiB) * 1024 / static_cast<double>(bytes);
 }
 
 void BM_OpenSettings(benchmark::State& state)
@@ -130,7 +140,7 @@ void BM_OpenSettings(benchmark::State& state)
     };
     for (auto _ : state) open();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-    ReportPeak(state, bytes, open);
+    ReportFreshRun(state, bytes, open);
 }
 
 // The close: the file read again, the session merged in, written, flushed
@@ -144,15 +154,18 @@ void BM_SaveSettings(benchmark::State& state)
     };
     for (auto _ : state) save();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-    ReportPeak(state, bytes, save);
+    ReportFreshRun(state, bytes, save);
 }
 
 // Shapes by number (blank lines, one line, keys, sections), sizes in MiB.
 void Shapes(benchmark::internal::Benchmark* bench)
 {
     bench->ArgNames({"shape", "MiB"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    // 1 MiB, 16 MiB and the limit, each once.
+    const long limit = static_cast<long>(zorvik::MaxFileBytes / (1024 * 1024));
+    std::set<long> sizes = {1, std::min(16L, limit), limit};
     for (int shape : {BlankLines, OneLine, Keys, Sections})
-        for (long mib : {1L, 16L, static_cast<long>(zorvik::MaxFileBytes / (1024 * 1024))}) bench->Args({shape, mib});
+        for (long mib : sizes) bench->Args({shape, mib});
 }
 
 } // namespace

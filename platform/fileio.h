@@ -24,10 +24,11 @@ struct TFileRead {
 // never read), a link loop, an I/O error, a file beyond MaxFileBytes.
 TFileRead ReadFileBytes(const std::filesystem::path& path);
 
-// Larger settings files are refused rather than read into memory: no file
-// the game writes comes anywhere near this, and any file up to it opens
-// quickly (the benchmark BM_OpenSettings measures it).
-inline constexpr std::uintmax_t MaxFileBytes = 64u * 1024 * 1024;
+// Larger settings files are refused rather than read into memory. No file
+// the game writes comes anywhere near this (it writes well under 1 KiB), and
+// a file of any shape up to it opens in well under a second and a few times
+// its size in memory (the benchmarks BM_OpenSettings and BM_SaveSettings).
+inline constexpr std::uintmax_t MaxFileBytes = 16u * 1024 * 1024;
 
 // The reason given for a file beyond MaxFileBytes.
 std::string TooLargeReason();

@@ -91,10 +91,13 @@ bool SameTables(const zorvik::THighScores& a, const zorvik::THighScores& b)
 }
 
 // The rules of the file, line by line and without any index: slow, and
-// plain enough to be right by reading.
+// plain enough to be right by reading. Its branches are the fuzzer's to
+// ignore: they would only steer it towards the model's own paths.
+#define ZORVIK_MODEL __attribute__((no_sanitize("coverage")))
+
 class TModel {
 public:
-    explicit TModel(std::string_view bytes)
+    ZORVIK_MODEL explicit TModel(std::string_view bytes)
     {
         constexpr std::string_view bom = "\xEF\xBB\xBF";
         Bom = bytes.substr(0, 3) == bom;
@@ -115,14 +118,14 @@ public:
         }
     }
 
-    std::string Read(std::string_view key) const
+    ZORVIK_MODEL std::string Read(std::string_view key) const
     {
         const size_t at = Find(key);
         return at == Lines.size() ? std::string(Missing) : std::string(Parse(Lines[at].Text).Value);
     }
 
     // The same writes as the real one, given that the names are fine.
-    void Write(std::string_view key, std::string_view value)
+    ZORVIK_MODEL void Write(std::string_view key, std::string_view value)
     {
         std::string text = std::string(key) + "=" + std::string(value);
         const size_t at = Find(key);
@@ -148,7 +151,7 @@ public:
         Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(insertAt), {std::move(text), NewEol});
     }
 
-    std::string Bytes() const
+    ZORVIK_MODEL std::string Bytes() const
     {
         std::string out = Bom ? "\xEF\xBB\xBF" : "";
         for (const TLine& line : Lines) out.append(line.Text).append(line.Eol);
@@ -166,14 +169,14 @@ private:
         std::string_view Value;
     };
 
-    static std::string_view Trim(std::string_view text)
+    ZORVIK_MODEL static std::string_view Trim(std::string_view text)
     {
         while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
         return text;
     }
 
-    static TParsed Parse(std::string_view text)
+    ZORVIK_MODEL static TParsed Parse(std::string_view text)
     {
         const std::string_view t = Trim(text);
         if (t.empty() || t[0] == ';') return {};
@@ -182,14 +185,14 @@ private:
         return {'=', Trim(text.substr(0, text.find('='))), Trim(text.substr(text.find('=') + 1))};
     }
 
-    static bool Same(std::string_view a, std::string_view b)
+    ZORVIK_MODEL static bool Same(std::string_view a, std::string_view b)
     {
         auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
         return a.size() == b.size()
             && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
     }
 
-    size_t Find(std::string_view key) const
+    ZORVIK_MODEL size_t Find(std::string_view key) const
     {
         bool inSection = false;
         for (size_t i = 0; i < Lines.size(); ++i) {
@@ -200,7 +203,7 @@ private:
         return Lines.size();
     }
 
-    void EndLastLine()
+    ZORVIK_MODEL void EndLastLine()
     {
         if (Lines.empty() || !Lines.back().Eol.empty()) return;
         Lines.back().Eol = !Lines.back().Text.empty() && Lines.back().Text.back() == '\r' ? "\r\n" : NewEol;
@@ -211,17 +214,17 @@ private:
     bool Bom = false;
 };
 
-// Large files from small inputs: one in 32 is repeated up to 32 KiB, one
-// in 32 put behind up to 32 KiB of blank lines.
+// Large files from small inputs: one in 64 is repeated up to 64 KiB, one in
+// 64 put behind up to 64 KiB of blank lines.
 std::string Grown(std::string_view bytes)
 {
     if (bytes.size() < 2) return std::string(bytes);
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const size_t target = (1 + byte(1)) * 128;
+    const size_t target = (1 + byte(1)) * 256;
     std::string grown;
-    if (byte(0) % 32 == 30) {
+    if (byte(0) % 64 == 62) {
         while (grown.size() + bytes.size() <= target) grown += bytes;
-    } else if (byte(0) % 32 == 31) {
+    } else if (byte(0) % 64 == 63) {
         static constexpr std::string_view blanks[] = {"\n", "\r\n", " \t\n", "\t \r\n"};
         while (grown.size() < target) grown += blanks[byte(1) % 4];
     }
@@ -256,8 +259,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize)
     const size_t size = grown.size();
     TIniFile ini(bytes);
     Check(ini.Bytes() == bytes);
-    TModel model(bytes);
-    for (const std::string& key : Keys) Check(ini.ReadString("Zorvik", key, Missing) == model.Read(key));
+    // The model takes time in the square of the lines: it checks the inputs
+    // up to 8 KiB, and the large ones meet every other check.
+    const bool modelled = size <= 8192;
+    TModel model(modelled ? bytes : std::string_view());
+    if (modelled)
+        for (const std::string& key : Keys) Check(ini.ReadString("Zorvik", key, Missing) == model.Read(key));
 
     // All 24 keys through the typed reader, names decoded from Shift-JIS.
     const std::array<std::string, 24> before = ReadAll(ini);
@@ -270,7 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize)
         if (c == '\r' || c == '\n') c = '.';
     Check(ini.WriteString("Zorvik", Keys[pick], value));
     model.Write(Keys[pick], value);
-    Check(ini.Bytes() == model.Bytes());
+    Check(!modelled || ini.Bytes() == model.Bytes());
 
     const TIniFile reread(ini.Bytes());
     Check(reread.Bytes() == ini.Bytes());
@@ -292,13 +299,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize)
     // All 24 keys written in their order, as a merge does, some rewritten
     // and some added: the same bytes as the model's.
     TIniFile all(bytes);
-    TModel allModel(bytes);
+    TModel allModel(modelled ? bytes : std::string_view());
     for (size_t i = 0; i < Keys.size(); ++i) {
         const std::string value = std::to_string(i * size);
         Check(all.WriteString("Zorvik", Keys[i], value));
         allModel.Write(Keys[i], value);
     }
-    Check(all.Bytes() == allModel.Bytes());
+    Check(!modelled || all.Bytes() == allModel.Bytes());
     Check(SameTables(StoredTables(mergedAgain), expected));
     Check(mergedAgain.ReadInteger("Zorvik", "Top", 0) == session.Top);
     Check(mergedAgain.ReadInteger("Zorvik", "Left", 0) == session.Left);
