@@ -106,7 +106,8 @@ int CreatePrivateDirectories(const std::filesystem::path& dir)
 // replaces a file in it, so that two copies of the game closing at the same
 // moment take turns. A copy that cannot get the lock within a few seconds
 // (a hung one, or a file system without locks) saves all the same: a late
-// save is better than a lost one.
+// save is better than a lost one, and the check before each rename keeps
+// either copy from burying the other's save.
 class TDirLock {
 public:
     explicit TDirLock(const std::filesystem::path& dir)

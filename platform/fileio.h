@@ -54,13 +54,15 @@ struct TFileUpdate {
 // `edit` turns that into the new content. Unless the read failed, the new
 // content goes to a fresh file in the same directory, is flushed to disk and
 // only then renamed over the old file, whose permissions it takes over. On
-// any failure the old file is untouched and the fresh file is gone.
+// any failure the old file is untouched and the fresh file is gone; running
+// out of memory on the way is such a failure.
 //
 // No version of the file that another save put in place after the read is
 // replaced. A copy that waited too long for the lock saves without it, and
 // the copy holding it may be slow, so just before the rename the file must
-// still be the one that was read (device, inode, size, modification time);
-// if it is not, it is read and edited again, up to MaxSaveAttempts times.
+// still be the one that was read (device, inode, size, modification time),
+// or still be missing; if it is not, it is read and edited again, up to
+// MaxSaveAttempts times, and then the update fails with KeptChanging.
 // The rename itself is an exchange of the two files, and the old one is
 // looked at once more: should another save have landed between the check
 // and the exchange, its file is exchanged straight back and the edit done
