@@ -151,7 +151,20 @@ TIniFile::TSection& TIniFile::SectionFor(std::string_view name) const
         if (SameName(known.Name, name)) return known;
 
     TSection& section = FSections.emplace_back();
-    section.Name = name;
+    try {
+        section.Name = name;
+        IndexSection(section);
+    } catch (...) {
+        // A section half looked at must not pass for one that was seen.
+        FSections.pop_back();
+        throw;
+    }
+    return section;
+}
+
+void TIniFile::IndexSection(TSection& section) const
+{
+    const std::string_view name = section.Name;
     const std::string_view text = FText;
     bool inSection = false;
     bool inFirst = false;
@@ -176,7 +189,6 @@ TIniFile::TSection& TIniFile::SectionFor(std::string_view name) const
         pos = line.Next;
     }
     GroupKeys(section);
-    return section;
 }
 
 // Puts the key lines into groups of a few each, by the first bits of their

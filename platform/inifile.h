@@ -83,6 +83,7 @@ private:
 
     void Init();
     TSection& SectionFor(std::string_view name) const;
+    void IndexSection(TSection& section) const;
     static void GroupKeys(TSection& section);
     static size_t GroupOf(const TSection& section, uint32_t hash);
     // The line of `key` as it now stands, without its line end: from the
