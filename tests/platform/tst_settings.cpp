@@ -47,6 +47,7 @@ int HoldFsyncReached = -1;
 int HoldFsyncRelease = -1;
 // A file system that cannot exchange two files.
 bool NoExchange = false;
+// No block of memory this large or larger can be had.
 size_t RefuseAllocationsFrom = std::numeric_limits<size_t>::max();
 } // namespace
 
