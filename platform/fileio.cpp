@@ -5,11 +5,12 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <dirent.h>
@@ -17,11 +18,6 @@
 namespace zorvik {
 
 namespace {
-
-std::string ReasonFor(int error)
-{
-    return std::system_category().message(error);
-}
 
 // Closes the descriptor on every way out of a function.
 class TFd {
@@ -110,7 +106,8 @@ int CreatePrivateDirectories(const std::filesystem::path& dir)
 // replaces a file in it, so that two copies of the game closing at the same
 // moment take turns. A copy that cannot get the lock within a few seconds
 // (a hung one, or a file system without locks) saves all the same: a late
-// save is better than a lost one.
+// save is better than a lost one, and the check before each rename keeps
+// either copy from burying the other's save.
 class TDirLock {
 public:
     explicit TDirLock(const std::filesystem::path& dir)
@@ -174,8 +171,8 @@ std::optional<long long> ProcessStart(pid_t pid)
 
 // True when the process that wrote a temporary file last changed at
 // `written` has ended. A process id in use again by a process that started
-// later is not the writer. The lock is held, so none of this process's own
-// saves is under way.
+// later is not the writer. A process runs one save at a time, so none of
+// this process's own saves is under way.
 bool WriterGone(pid_t pid, long long written)
 {
     if (pid == ::getpid()) return true;
@@ -221,32 +218,65 @@ std::string FreshTempName(const std::string& prefix)
     return prefix + std::to_string(::getpid()) + "." + std::to_string(counter++);
 }
 
-} // namespace
+// What tells one version of a file from the next. A save never changes a
+// file in place but puts a new one (a new inode) in its place; an editor
+// that writes in place changes the size or the time of the last change.
+struct TVersion {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{};
+    mode_t Mode = 0; // not part of the version: a new file takes it over
+};
 
-std::string TempFilePrefix(const std::filesystem::path& target)
+bool SameVersion(const TVersion& a, const TVersion& b)
 {
-    return "." + target.filename().string() + ".tmp.";
+    if (a.Exists != b.Exists) return false;
+    return !a.Exists
+        || (a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size && a.Modified.tv_sec == b.Modified.tv_sec
+            && a.Modified.tv_nsec == b.Modified.tv_nsec);
 }
 
-TFileRead ReadFileBytes(const std::filesystem::path& path)
+TVersion VersionOf(const struct stat& st)
 {
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_mode};
+}
+
+// The version of `name` in `dirFd` as it stands. When it cannot be looked
+// at for another reason than its absence, the result matches no version
+// that was read, so a save reads again and meets the error there.
+TVersion VersionAt(int dirFd, const std::string& name, int flags)
+{
+    struct stat st { };
+    if (::fstatat(dirFd, name.c_str(), &st, flags) == 0) return VersionOf(st);
+    if (errno == ENOENT) return {};
+    TVersion unknown;
+    unknown.Exists = true;
+    return unknown;
+}
+
+// ReadFileBytes() of `name` in `dirFd`, telling the version that was read.
+TFileRead ReadAt(int dirFd, const char* name, TVersion& version)
+{
+    version = {};
     // Without O_NONBLOCK a FIFO would hold the open until someone writes to
     // it, and a device might wait for its hardware.
-    TFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    TFd fd(::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.Get() < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) return {};
         // A socket refuses to be opened at all.
         struct stat st { };
-        if (error == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        if (error == ENXIO && ::fstatat(dirFd, name, &st, 0) == 0 && !S_ISREG(st.st_mode))
             return Failed(std::string(NotRegularFile));
-        return Failed(ReasonFor(error));
+        return Failed(FileReason(error));
     }
     struct stat st { };
-    if (::fstat(fd.Get(), &st) != 0) return Failed(ReasonFor(errno));
-    if (S_ISDIR(st.st_mode)) return Failed(ReasonFor(EISDIR));
+    if (::fstat(fd.Get(), &st) != 0) return Failed(FileReason(errno));
+    if (S_ISDIR(st.st_mode)) return Failed(FileReason(EISDIR));
     if (!S_ISREG(st.st_mode)) return Failed(std::string(NotRegularFile));
-    if (static_cast<std::uintmax_t>(st.st_size) > MaxFileBytes) return Failed(ReasonFor(EFBIG));
+    if (static_cast<std::uintmax_t>(st.st_size) > MaxFileBytes) return Failed(TooLargeReason());
 
     TFileRead result;
     result.Bytes.reserve(static_cast<size_t>(st.st_size));
@@ -255,72 +285,186 @@ TFileRead ReadFileBytes(const std::filesystem::path& path)
         ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Failed(ReasonFor(errno));
+            return Failed(FileReason(errno));
         }
         if (n == 0) break;
-        if (result.Bytes.size() + static_cast<size_t>(n) > MaxFileBytes) return Failed(ReasonFor(EFBIG));
+        if (result.Bytes.size() + static_cast<size_t>(n) > MaxFileBytes) return Failed(TooLargeReason());
         result.Bytes.append(buffer, static_cast<size_t>(n));
     }
     result.Status = TFileRead::TStatus::Read;
+    version = VersionOf(st);
     return result;
 }
 
-TFileUpdate UpdateFileBytes(
-    const std::filesystem::path& path, const std::function<std::string(std::string_view current)>& edit)
-{
-    auto readFailed = [](std::string reason) {
-        return TFileUpdate{TFileUpdate::TStatus::ReadFailed, std::move(reason)};
-    };
-    auto writeFailed = [](int error) { return TFileUpdate{TFileUpdate::TStatus::WriteFailed, ReasonFor(error)}; };
+// The fresh file of one attempt at a save, flushed to disk; gone again
+// unless it was renamed over the file.
+class TTempFile {
+public:
+    TTempFile(int dirFd, const std::string& prefix)
+        : FDirFd(dirFd)
+        , FPrefix(prefix)
+    {
+    }
+    ~TTempFile()
+    {
+        if (!FName.empty()) ::unlinkat(FDirFd, FName.c_str(), 0);
+    }
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
 
+    // 0 or an errno. The file takes over the permissions of `old`.
+    int Write(std::string_view bytes, const TVersion& old)
+    {
+        int fdNumber = -1;
+        for (int attempt = 0; attempt < 100 && fdNumber < 0; ++attempt) {
+            FName = FreshTempName(FPrefix);
+            fdNumber = ::openat(FDirFd, FName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fdNumber < 0 && errno != EEXIST) break;
+        }
+        if (fdNumber < 0) {
+            const int error = errno;
+            FName.clear();
+            return error;
+        }
+        TFd fd(fdNumber);
+        // Keeping the old permissions is a courtesy; the content matters more.
+        if (old.Exists) (void)::fchmod(fd.Get(), old.Mode & 07777);
+        if (int error = WriteAll(fd.Get(), bytes)) return error;
+        // Only content that is on the disk may take the old file's place.
+        if (::fsync(fd.Get()) != 0) return errno;
+        return fd.Close();
+    }
+    const std::string& Name() const { return FName; }
+    // Renamed over the file: the name is the file's now.
+    void Release() { FName.clear(); }
+
+private:
+    int FDirFd;
+    std::string FPrefix;
+    std::string FName;
+};
+
+// Whether the file system cannot rename with the flags asked for.
+bool CannotExchange(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+struct TReplace {
+    enum class TStatus { Replaced, Changed, Failed };
+    TStatus Status;
+    int Error = 0;
+    bool Kept = true;
+};
+
+// Puts the fresh file in the place of `targetName`, provided that the file
+// there is still the version `read` that the content was made from.
+TReplace Replace(int dirFd, TTempFile& temp, const std::string& targetName, const TVersion& read)
+{
+    using TStatus = TReplace::TStatus;
+    if (!SameVersion(VersionAt(dirFd, targetName, 0), read)) return {TStatus::Changed};
+    const char* tempName = temp.Name().c_str();
+    if (!read.Exists) {
+        // Another save may create the file meanwhile: not overwritten.
+        if (::renameat2(dirFd, tempName, dirFd, targetName.c_str(), RENAME_NOREPLACE) == 0) {
+            temp.Release();
+            return {TStatus::Replaced};
+        }
+        if (errno == EEXIST) return {TStatus::Changed};
+        if (!CannotExchange(errno)) return {TStatus::Failed, errno};
+    } else if (::renameat2(dirFd, tempName, dirFd, targetName.c_str(), RENAME_EXCHANGE) == 0) {
+        // The old file is under the temporary name now, and goes with it.
+        if (SameVersion(VersionAt(dirFd, tempName, AT_SYMLINK_NOFOLLOW), read)) return {TStatus::Replaced};
+        // Another save landed between the check and the exchange: its file
+        // goes straight back, and this save merges again.
+        if (::renameat2(dirFd, tempName, dirFd, targetName.c_str(), RENAME_EXCHANGE) == 0) return {TStatus::Changed};
+        const int error = errno;
+        // Its file stays under the temporary name rather than be removed.
+        temp.Release();
+        return {TStatus::Failed, error, false};
+    } else if (!CannotExchange(errno)) {
+        return {TStatus::Failed, errno};
+    }
+    // A file system without exchange: the check above is all there is.
+    if (::renameat(dirFd, tempName, dirFd, targetName.c_str()) != 0) return {TStatus::Failed, errno};
+    temp.Release();
+    return {TStatus::Replaced};
+}
+
+TFileUpdate ReadFailedUpdate(std::string reason)
+{
+    return {TFileUpdate::TStatus::ReadFailed, std::move(reason)};
+}
+
+TFileUpdate WriteFailedUpdate(std::string reason, bool kept = true)
+{
+    return {TFileUpdate::TStatus::WriteFailed, std::move(reason), kept};
+}
+
+TFileUpdate Update(const std::filesystem::path& path, const std::function<std::string(std::string&& current)>& edit)
+{
     int linkError = 0;
     const std::filesystem::path target = FollowLinks(path, linkError);
-    if (linkError) return readFailed(ReasonFor(linkError));
+    if (linkError) return ReadFailedUpdate(FileReason(linkError));
     std::filesystem::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
-    if (int error = CreatePrivateDirectories(dir)) return writeFailed(error);
+    if (int error = CreatePrivateDirectories(dir)) return WriteFailedUpdate(FileReason(error));
 
     const TDirLock lock(dir);
-    if (lock.DirFd() < 0) return writeFailed(errno);
-
-    TFileRead current = ReadFileBytes(target);
-    if (current.Status == TFileRead::TStatus::Failed) return readFailed(current.Reason);
-    const std::string bytes = edit(current.Bytes);
-
+    if (lock.DirFd() < 0) return WriteFailedUpdate(FileReason(errno));
     const std::string prefix = TempFilePrefix(target);
     RemoveStaleTemps(lock.DirFd(), prefix);
-
-    struct stat old { };
-    const bool hadOld = ::stat(target.c_str(), &old) == 0;
-
-    std::string tempName;
-    int fdNumber = -1;
-    for (int attempt = 0; attempt < 100 && fdNumber < 0; ++attempt) {
-        tempName = FreshTempName(prefix);
-        fdNumber = ::openat(lock.DirFd(), tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fdNumber < 0 && errno != EEXIST) break;
-    }
-    if (fdNumber < 0) return writeFailed(errno);
-    TFd fd(fdNumber);
-
-    auto fail = [&](int error) {
-        ::unlinkat(lock.DirFd(), tempName.c_str(), 0);
-        return writeFailed(error);
-    };
-    // Keeping the old permissions is a courtesy; the content matters more.
-    if (hadOld) (void)::fchmod(fd.Get(), old.st_mode & 07777);
-    if (int error = WriteAll(fd.Get(), bytes)) return fail(error);
-    // Only content that is on the disk may take the old file's place.
-    if (::fsync(fd.Get()) != 0) return fail(errno);
-    if (int error = fd.Close()) return fail(error);
     const std::string targetName = target.filename().string();
-    if (::renameat(lock.DirFd(), tempName.c_str(), lock.DirFd(), targetName.c_str()) != 0) return fail(errno);
 
-    // Makes the rename itself durable. The new content is in place whatever
-    // happens here, and some file systems refuse fsync on a directory, so
-    // a failure is not reported.
-    (void)::fsync(lock.DirFd());
-    return {};
+    for (int attempt = 1;; ++attempt) {
+        TVersion read;
+        TFileRead current = ReadAt(lock.DirFd(), targetName.c_str(), read);
+        if (current.Status == TFileRead::TStatus::Failed) return ReadFailedUpdate(current.Reason);
+        TTempFile temp(lock.DirFd(), prefix);
+        if (int error = temp.Write(edit(std::move(current.Bytes)), read)) return WriteFailedUpdate(FileReason(error));
+        const TReplace replace = Replace(lock.DirFd(), temp, targetName, read);
+        switch (replace.Status) {
+        case TReplace::TStatus::Replaced:
+            // Makes the rename itself durable. The new content is in place
+            // whatever happens here, and some file systems refuse fsync on a
+            // directory, so a failure is not reported.
+            (void)::fsync(lock.DirFd());
+            return {};
+        case TReplace::TStatus::Failed: return WriteFailedUpdate(FileReason(replace.Error), replace.Kept);
+        case TReplace::TStatus::Changed: break;
+        }
+        if (attempt == MaxSaveAttempts) return WriteFailedUpdate(std::string(KeptChanging));
+    }
+}
+
+} // namespace
+
+std::string TooLargeReason()
+{
+    return FileReason(EFBIG) + "（読み込めるのは " + std::to_string(MaxFileBytes / (1024 * 1024)) + " MiB までです）";
+}
+
+std::string TempFilePrefix(const std::filesystem::path& target)
+{
+    return "." + target.filename().string() + ".tmp.";
+}
+
+TFileRead ReadFileBytes(const std::filesystem::path& path)
+{
+    TVersion version;
+    return ReadAt(AT_FDCWD, path.c_str(), version);
+}
+
+TFileUpdate UpdateFileBytes(
+    const std::filesystem::path& path, const std::function<std::string(std::string&& current)>& edit)
+{
+    // Whatever could not be held in memory stops the save before anything
+    // was renamed: the temporary file of the attempt goes with the stack.
+    try {
+        return Update(path, edit);
+    } catch (const std::bad_alloc&) {
+        return WriteFailedUpdate(FileReason(ENOMEM));
+    }
 }
 
 } // namespace zorvik

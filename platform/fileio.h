@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "filereason.h"
+
 namespace zorvik {
 
 struct TFileRead {
@@ -22,17 +24,22 @@ struct TFileRead {
 // never read), a link loop, an I/O error, a file beyond MaxFileBytes.
 TFileRead ReadFileBytes(const std::filesystem::path& path);
 
-// Larger settings files are refused rather than read into memory: no file
-// the game writes comes anywhere near this.
-inline constexpr std::uintmax_t MaxFileBytes = 64u * 1024 * 1024;
+// Larger settings files are refused rather than read into memory. No file
+// the game writes comes anywhere near this (it writes well under 1 KiB), and
+// a file of any shape up to it opens in well under a second and a few times
+// its size in memory (the benchmarks BM_OpenSettings and BM_SaveSettings).
+inline constexpr std::uintmax_t MaxFileBytes = 16u * 1024 * 1024;
 
-// The reason given for anything that is there but is not a regular file.
-inline constexpr std::string_view NotRegularFile = "通常のファイルではありません";
+// The reason given for a file beyond MaxFileBytes.
+std::string TooLargeReason();
 
 struct TFileUpdate {
     enum class TStatus { Done, ReadFailed, WriteFailed };
     TStatus Status = TStatus::Done;
     std::string Reason; // why, unless Done
+    // The file is as it was before the update: nothing was renamed over it.
+    // Always so unless Done, but for the one case described below.
+    bool Kept = true;
 };
 
 // Rewrites the file from its present content, all or nothing.
@@ -47,12 +54,27 @@ struct TFileUpdate {
 // `edit` turns that into the new content. Unless the read failed, the new
 // content goes to a fresh file in the same directory, is flushed to disk and
 // only then renamed over the old file, whose permissions it takes over. On
-// any failure the old file is untouched and the fresh file is gone.
+// any failure the old file is untouched and the fresh file is gone; running
+// out of memory on the way is such a failure.
+//
+// No version of the file that another save put in place after the read is
+// replaced. A copy that waited too long for the lock saves without it, and
+// the copy holding it may be slow, so just before the rename the file must
+// still be the one that was read (device, inode, size, modification time),
+// or still be missing; if it is not, it is read and edited again, up to
+// MaxSaveAttempts times, and then the update fails with KeptChanging.
+// The rename itself is an exchange of the two files, and the old one is
+// looked at once more: should another save have landed between the check
+// and the exchange, its file is exchanged straight back and the edit done
+// again. Only when exchanging it back fails is Kept false. A file system
+// that cannot exchange gets a plain rename after the check.
 //
 // Temporary files that an earlier save left behind when it was killed are
 // removed on the way, once the process that wrote them has ended.
 TFileUpdate UpdateFileBytes(
-    const std::filesystem::path& path, const std::function<std::string(std::string_view current)>& edit);
+    const std::filesystem::path& path, const std::function<std::string(std::string&& current)>& edit);
+
+inline constexpr int MaxSaveAttempts = 10;
 
 // How a temporary file of a save of `target` is named: hidden, with the
 // writer's process id and a counter, ".Zorvik.ini.tmp.<pid>.<n>".

@@ -4,6 +4,8 @@
 #include "inifile.h"
 #include "sjis.h"
 
+#include <cerrno>
+#include <new>
 #include <vector>
 
 namespace zorvik {
@@ -71,6 +73,15 @@ TFileResult Failure(std::string message)
     return {false, std::move(message)};
 }
 
+// Said after every save that failed without touching the file, so that the
+// player knows the high scores in it are safe.
+constexpr std::string_view RecordsKept = "\nファイルにあった記録は、元のまま残っています。";
+
+TFileResult CannotRead(const std::filesystem::path& path, const std::string& reason)
+{
+    return Failure(Quoted(path) + "を読み込めません：" + reason + "。\nこの回の記録は保存されません。");
+}
+
 } // namespace
 
 TSettings ReadSettings(const TIniFile& ini)
@@ -104,29 +115,37 @@ void WriteSession(TIniFile& ini, const TSessionRecords& session)
 TSettingsLoad LoadSettings(const std::filesystem::path& path)
 {
     TSettingsLoad load;
-    TFileRead file = ReadFileBytes(path);
-    if (file.Status == TFileRead::TStatus::Failed) {
-        load.Result = Failure(Quoted(path) + "を読み込めません：" + file.Reason + "\nこの回の記録は保存されません。");
-        return load;
+    // A file the game cannot hold in memory is one it cannot read.
+    try {
+        TFileRead file = ReadFileBytes(path);
+        if (file.Status == TFileRead::TStatus::Failed) {
+            load.Result = CannotRead(path, file.Reason);
+            return load;
+        }
+        load.Settings = ReadSettings(TIniFile(std::move(file.Bytes)));
+    } catch (const std::bad_alloc&) {
+        load.Settings = TSettings{};
+        load.Result = CannotRead(path, FileReason(ENOMEM));
     }
-    load.Settings = ReadSettings(TIniFile(file.Bytes));
     return load;
 }
 
 TFileResult SaveSettings(const std::filesystem::path& path, const TSessionRecords& session)
 {
-    const TFileUpdate update = UpdateFileBytes(path, [&session](std::string_view current) {
-        TIniFile ini(current);
+    const TFileUpdate update = UpdateFileBytes(path, [&session](std::string&& current) {
+        TIniFile ini(std::move(current));
         WriteSession(ini, session);
         return ini.Bytes();
     });
+    const std::string kept(update.Kept ? RecordsKept : "");
     switch (update.Status) {
     case TFileUpdate::TStatus::Done: return {};
     case TFileUpdate::TStatus::ReadFailed:
-        return Failure(Quoted(path) + "を読み込めないため、記録を失わないよう保存しませんでした：" + update.Reason);
+        return Failure(
+            Quoted(path) + "を読み込めないため、記録を失わないよう保存しませんでした：" + update.Reason + "。" + kept);
     case TFileUpdate::TStatus::WriteFailed: break;
     }
-    return Failure(Quoted(path) + "に保存できません：" + update.Reason);
+    return Failure(Quoted(path) + "に保存できません：" + update.Reason + "。" + kept);
 }
 
 } // namespace zorvik

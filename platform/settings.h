@@ -59,12 +59,15 @@ TSettings ReadSettings(const TIniFile& ini);
 // on its line.
 void WriteSession(TIniFile& ini, const TSessionRecords& session);
 
-// A missing file, section or key is no error: the defaults stand in.
+// A missing file, section or key is no error: the defaults stand in. A file
+// larger than the game reads, or one it has no memory for, cannot be read.
 TSettingsLoad LoadSettings(const std::filesystem::path& path);
 
 // Re-reads the file and writes the session into it (WriteSession), leaving
 // its other lines alone, all or nothing: on failure the old file stays as it
-// was. A file that cannot be read now is not replaced.
+// was, and the message says so. A file that cannot be read now is not
+// replaced, nor one that another save replaced after this one read it
+// (UpdateFileBytes).
 TFileResult SaveSettings(const std::filesystem::path& path, const TSessionRecords& session);
 
 } // namespace zorvik

@@ -95,8 +95,13 @@ bool HasControl(std::string_view utf8)
 }
 
 // The characters Shift-JIS (code page 932) stores under a code point of its
-// own: each reads back from the file as its stand-in.
+// own: each reads back from the file as its stand-in. The yen sign and the
+// overline are stored as the single bytes 5C and 7E, which read back as the
+// backslash and the tilde: files holding those bytes have always read so,
+// and still do.
 constexpr std::pair<char32_t, char32_t> LookAlikes[] = {
+    {U'\u00A5', U'\\'},     // yen sign → backslash (byte 5C)
+    {U'\u203E', U'~'},      // overline → tilde (byte 7E)
     {U'\u301C', U'\uFF5E'}, // wave dash → full-width tilde
     {U'\u2212', U'\uFF0D'}, // minus sign → full-width hyphen-minus
     {U'\u2016', U'\u2225'}, // double vertical line → parallel to

@@ -25,7 +25,8 @@ struct TSjisFit {
 // Turns `utf8` into text that comes back unchanged from the records file.
 // A line break ends it. A character that Shift-JIS keeps only under another
 // code point takes that form (〜 → ～, − → －, ‖ → ∥, — → ―, ¢ → ￠, £ → ￡,
-// ¬ → ￢), as it would read back. Any other character Shift-JIS cannot hold,
+// ¬ → ￢, and ¥ → \ and ‾ → ~, stored as the bytes 5C and 7E), as it would
+// read back. Any other character Shift-JIS cannot hold,
 // a control character, or a byte that is not UTF-8 is left out on its own;
 // everything else stays.
 TSjisFit FitToSjis(std::string_view utf8);

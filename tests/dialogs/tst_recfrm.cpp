@@ -137,6 +137,8 @@ void TestRecFrm::nameFieldKeepsWhatShiftJisHolds_data()
                                       << none;
     QTest::newRow("typed half-width kana") << "typed" << QStringLiteral("ﾎﾞｸ") << QStringLiteral("ﾎﾞｸ") << none;
     QTest::newRow("typed wave dash") << "typed" << QStringLiteral("〜") << QStringLiteral("～") << none;
+    QTest::newRow("typed yen sign of a Japanese keyboard")
+        << "typed" << QStringLiteral("¥100") << QStringLiteral("\\100") << none;
     QTest::newRow("typed emoji") << "typed" << QStringLiteral("😀") << none << QStringLiteral("😀");
     QTest::newRow("typed accented letter") << "typed" << QStringLiteral("é") << none << QStringLiteral("é");
     QTest::newRow("committed with a wave dash")
@@ -153,6 +155,7 @@ void TestRecFrm::nameFieldKeepsWhatShiftJisHolds_data()
         << "pasted" << QStringLiteral("ロボ\r\nット") << QStringLiteral("ロボ") << none;
     QTest::newRow("pasted with a tab") << "pasted" << QStringLiteral("a\tb") << QStringLiteral("ab") << none;
     QTest::newRow("pasted look-alikes") << "pasted" << QStringLiteral("−‖—¢£¬") << QStringLiteral("－∥―￠￡￢") << none;
+    QTest::newRow("pasted yen sign and overline") << "pasted" << QStringLiteral("¥‾") << QStringLiteral("\\~") << none;
     QTest::newRow("pasted Hangul") << "pasted" << QStringLiteral("한국") << none << QStringLiteral("한국");
 }
 

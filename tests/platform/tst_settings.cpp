@@ -14,9 +14,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <new>
 #include <random>
+#include <utility>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -28,19 +32,38 @@
 using zorvik::TSessionRecords;
 using zorvik::TSettings;
 
-// The test binary is linked with these two calls wrapped, so that a test can
-// make the disk refuse to flush or to rename.
+// The test binary is linked with the flush and the renames wrapped, so that
+// a test can make the disk refuse to flush or to rename, hold a flush, or
+// have another copy's save land at a chosen moment; and with the allocation
+// of memory replaced, so that a test can make large blocks unavailable.
 namespace {
 int FailFsyncWith = 0;
 int FailRenameWith = 0;
+// Runs at the start of a flush or an exchange, with the real calls.
+std::function<void()> BeforeFsync;
+std::function<void()> BeforeRename2;
+// A flush that writes a byte to `Reached` and then waits for one on `Release`.
+int HoldFsyncReached = -1;
+int HoldFsyncRelease = -1;
+// A file system that cannot exchange two files.
+bool NoExchange = false;
+// No block of memory this large or larger can be had.
+size_t RefuseAllocationsFrom = std::numeric_limits<size_t>::max();
 } // namespace
 
 extern "C" {
 int __real_fsync(int fd);
 int __real_renameat(int oldDir, const char* oldPath, int newDir, const char* newPath);
+int __real_renameat2(int oldDir, const char* oldPath, int newDir, const char* newPath, unsigned flags);
 
 int __wrap_fsync(int fd)
 {
+    if (HoldFsyncReached >= 0) {
+        const int reached = std::exchange(HoldFsyncReached, -1);
+        char byte = 1;
+        if (::write(reached, &byte, 1) != 1 || ::read(HoldFsyncRelease, &byte, 1) != 1) std::abort();
+    }
+    if (BeforeFsync) std::exchange(BeforeFsync, nullptr)();
     if (FailFsyncWith) {
         errno = FailFsyncWith;
         return -1;
@@ -56,6 +79,47 @@ int __wrap_renameat(int oldDir, const char* oldPath, int newDir, const char* new
     }
     return __real_renameat(oldDir, oldPath, newDir, newPath);
 }
+
+int __wrap_renameat2(int oldDir, const char* oldPath, int newDir, const char* newPath, unsigned flags)
+{
+    if (BeforeRename2) std::exchange(BeforeRename2, nullptr)();
+    if (NoExchange) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (FailRenameWith) {
+        errno = FailRenameWith;
+        return -1;
+    }
+    return __real_renameat2(oldDir, oldPath, newDir, newPath, flags);
+}
+}
+
+void* operator new(size_t size)
+{
+    if (size >= RefuseAllocationsFrom) throw std::bad_alloc();
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return size >= RefuseAllocationsFrom ? nullptr : std::malloc(size ? size : 1);
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
 }
 
 namespace {
@@ -130,6 +194,19 @@ QStringList Leftovers(const QString& dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// Another copy of the game saving its high score while a save is under
+// way: it merges into the file as it stands and renames its own file over it.
+QByteArray AnotherSave(const QString& path, const zorvik::TNewHighScore& entry)
+{
+    zorvik::TIniFile ini(Utf8(QFile::exists(path) ? Slurp(path) : QByteArray()));
+    zorvik::WriteSession(ini, WithNewHighScores({entry}));
+    const QByteArray bytes = QByteArray::fromStdString(ini.Bytes());
+    const QString side = QFileInfo(path).dir().filePath("another copy's file");
+    Put(side, bytes);
+    if (::rename(side.toUtf8().constData(), path.toUtf8().constData()) != 0) std::abort();
+    return bytes;
+}
+
 mode_t ModeOf(const QString& path)
 {
     struct stat st { };
@@ -165,6 +242,13 @@ private slots:
     void sessionThatCouldNotReadNeverWrites();
     void anotherCopysHighScoresStay();
     void copiesSavingAtOnceLoseNothing();
+    void slowSaveKeepsTheHighScoreOfACopyThatGaveUpWaiting();
+    void saveMergesAgainWhenAnotherSaveCameFirst_data();
+    void saveMergesAgainWhenAnotherSaveCameFirst();
+    void largeFilesOpenWithTheirRecords_data();
+    void largeFilesOpenWithTheirRecords();
+    void fileTheGameCannotHoldIsNotRead_data();
+    void fileTheGameCannotHoldIsNotRead();
     void unreadableFileIsReportedAndKept_data();
     void unreadableFileIsReportedAndKept();
     void failedSaveLeavesOldFile_data();
@@ -183,6 +267,9 @@ private:
 
 void TestSettings::init()
 {
+    BeforeFsync = nullptr;
+    BeforeRename2 = nullptr;
+    NoExchange = false;
     Dir = std::make_unique<QTemporaryDir>();
     QVERIFY(Dir->isValid());
     Path = Dir->filePath("Zorvik.ini");
@@ -293,6 +380,8 @@ void TestSettings::names_data()
                                                             "c\t",
         6) << QByteArray("a b c ") << QByteArray("a b c");
     QTest::newRow("character Shift-JIS lacks") << QByteArray("a😀") << QByteArray("a?") << QByteArray("a?");
+    QTest::newRow("yen sign and overline as bytes 5C and 7E")
+        << QByteArray("¥‾") << QByteArray("\\~") << QByteArray("\\~");
 }
 
 void TestSettings::names()
@@ -498,12 +587,13 @@ void TestSettings::unreadableFileIsReportedAndKept_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("directory named Zorvik.ini") << "directory" << QString::fromUtf8(std::strerror(EISDIR));
-    QTest::newRow("file without read permission") << "unreadable" << QString::fromUtf8(std::strerror(EACCES));
+    QTest::newRow("directory named Zorvik.ini") << "directory" << QStringLiteral("ファイルではなくフォルダーです");
+    QTest::newRow("file without read permission")
+        << "unreadable" << QStringLiteral("ファイルやフォルダーを使う権限がありません");
     QTest::newRow("FIFO, which must not hang the start") << "fifo" << QString::fromUtf8(zorvik::NotRegularFile.data());
     QTest::newRow("socket") << "socket" << QString::fromUtf8(zorvik::NotRegularFile.data());
     QTest::newRow("link to a device") << "device" << QString::fromUtf8(zorvik::NotRegularFile.data());
-    QTest::newRow("links in a loop") << "loop" << QString::fromUtf8(std::strerror(ELOOP));
+    QTest::newRow("links in a loop") << "loop" << QStringLiteral("シンボリックリンクが輪になっています");
 }
 
 void TestSettings::unreadableFileIsReportedAndKept()
@@ -551,7 +641,9 @@ void TestSettings::unreadableFileIsReportedAndKept()
         parts[0].startsWith("failed: ") && parts[0].contains(Path) && parts[0].contains(reason), qPrintable(parts[0]));
     QVERIFY2(parts[0].contains(QStringLiteral("この回の記録は保存されません")), qPrintable(parts[0]));
     QCOMPARE(parts[1], QStringLiteral("defaults"));
-    QVERIFY2(parts[2].startsWith("failed: ") && parts[2].contains(Path), qPrintable(parts[2]));
+    QVERIFY2(parts[2].startsWith("failed: ") && parts[2].contains(Path) && parts[2].contains(reason)
+            && parts[2].endsWith(QStringLiteral("ファイルにあった記録は、元のまま残っています。")),
+        qPrintable(parts[2]));
 
     QCOMPARE(ModeOf(Path), before);
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
@@ -566,24 +658,40 @@ void TestSettings::unreadableFileIsReportedAndKept()
     if (kind == "device") QCOMPARE(QFileInfo(Path).symLinkTarget(), QStringLiteral("/dev/null"));
 }
 
+// Why a save failed, as the player reads it: a table from the error to the
+// words, each reached through the real save, where a real obstacle or the
+// wrapped flush or rename makes that error.
 void TestSettings::failedSaveLeavesOldFile_data()
 {
     QTest::addColumn<QString>("obstacle");
-    QTest::addColumn<int>("error");
-    QTest::newRow("directory is a regular file") << "file as directory" << ENOTDIR;
-    QTest::newRow("write stopped half way") << "file size limit" << EFBIG;
-    QTest::newRow("directory not writable") << "read-only directory" << EACCES;
-    QTest::newRow("flush to disk fails") << "fsync" << EIO;
-    QTest::newRow("rename fails") << "rename" << EXDEV;
+    QTest::addColumn<int>("error"); // what the flush or the rename fails with
+    QTest::addColumn<QString>("reason");
+
+    const QString noPermission = "ファイルやフォルダーを使う権限がありません";
+    QTest::newRow("directory is a regular file")
+        << "file as directory" << 0 << QStringLiteral("途中にフォルダーではなくファイルがあります");
+    QTest::newRow("write stopped half way") << "file size limit" << 0 << QStringLiteral("ファイルが大きすぎます");
+    QTest::newRow("directory not writable") << "read-only directory" << 0 << noPermission;
+    QTest::newRow("not permitted") << "rename" << EPERM << noPermission;
+    QTest::newRow("no space left") << "fsync" << ENOSPC << QStringLiteral("ディスクの空きが足りません");
+    QTest::newRow("quota used up") << "fsync" << EDQUOT << QStringLiteral("ディスクの使える量の上限に達しています");
+    QTest::newRow("read-only file system")
+        << "rename" << EROFS << QStringLiteral("書き込めない（読み取り専用の）ディスクです");
+    QTest::newRow("flush to disk fails") << "fsync" << EIO << QStringLiteral("ディスクの読み書きでエラーが起きました");
+    QTest::newRow("no memory for the file") << "memory" << 0 << QStringLiteral("メモリが足りません");
+    QTest::newRow("any other error, with the system's words")
+        << "rename" << EXDEV << QStringLiteral("思いがけないエラーが起きました（%1）").arg(std::strerror(EXDEV));
 }
 
 void TestSettings::failedSaveLeavesOldFile()
 {
     QFETCH(QString, obstacle);
     QFETCH(int, error);
+    QFETCH(QString, reason);
 
     QByteArray old = "[Zorvik]\r\nScore1Top1=99999\r\nScore1Top1Name=Ann\r\n";
-    old += "; padding, longer than the size limit below" + QByteArray(200, '.') + "\r\n";
+    // Longer than the size limit below, and than any text of the message.
+    old += "; padding" + QByteArray(2000, '.') + "\r\n";
     Put(Path, old);
     const QString target = obstacle == "file as directory" ? Path + "/Zorvik.ini" : Path;
     if (obstacle == "read-only directory")
@@ -599,16 +707,21 @@ void TestSettings::failedSaveLeavesOldFile()
             small.rlim_cur = 100;
             ::setrlimit(RLIMIT_FSIZE, &small);
         }
-        if (obstacle == "fsync") FailFsyncWith = EIO;
-        if (obstacle == "rename") FailRenameWith = EXDEV;
-        return Describe(zorvik::SaveSettings(Fs(target), WithNewHighScores({{1, 100000, "overwritten"}})));
+        if (obstacle == "fsync") FailFsyncWith = error;
+        if (obstacle == "rename") FailRenameWith = error;
+        // No block as large as the file can be had.
+        if (obstacle == "memory") RefuseAllocationsFrom = size_t(old.size());
+        const zorvik::TFileResult saved =
+            zorvik::SaveSettings(Fs(target), WithNewHighScores({{1, 100000, "overwritten"}}));
+        RefuseAllocationsFrom = std::numeric_limits<size_t>::max();
+        return Describe(saved);
     });
     QVERIFY(
         QFile::setPermissions(Dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
-    QVERIFY2(outcome.rfind("failed: ", 0) == 0, outcome.c_str());
-    QVERIFY2(QByteArray::fromStdString(outcome).contains(target.toUtf8()), outcome.c_str());
-    QVERIFY2(outcome.find(std::strerror(error)) != std::string::npos, outcome.c_str());
+    QCOMPARE(QString::fromStdString(outcome),
+        "failed: 設定ファイル「" + target + "」に保存できません：" + reason
+            + "。\nファイルにあった記録は、元のまま残っています。");
     QCOMPARE(Slurp(Path), old);
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
 }
@@ -796,6 +909,199 @@ void TestSettings::folderThatCannotBeListedStillTakesTheFile()
     QCOMPARE(after.GameType, 2);
     QCOMPARE(Score(after, 1, 1), 15000);
     QCOMPARE(Leftovers(folder), QStringList{"Zorvik.ini"});
+}
+
+// The slow disk: this copy holds the lock while its flush takes long; a
+// second copy gives up waiting for the lock and saves. The first copy's
+// rename must not bury the second copy's high score.
+void TestSettings::slowSaveKeepsTheHighScoreOfACopyThatGaveUpWaiting()
+{
+    Put(Path, FreshFile);
+    const std::filesystem::path path = Fs(Path);
+    int reached[2];
+    int release[2];
+    QVERIFY(::pipe(reached) == 0 && ::pipe(release) == 0);
+    const pid_t slow = ::fork();
+    QVERIFY(slow >= 0);
+    if (slow == 0) {
+        HoldFsyncReached = reached[1];
+        HoldFsyncRelease = release[0];
+        _exit(zorvik::SaveSettings(path, WithNewHighScores({{2, 50000, "Slow"}})).Ok ? 0 : 1);
+    }
+    pid_t quick = -1;
+    auto cleanUp = qScopeGuard([&] {
+        for (pid_t child : {slow, quick})
+            if (child > 0 && ::kill(child, SIGKILL) == 0) ::waitpid(child, nullptr, 0);
+        for (int fd : {reached[0], reached[1], release[0], release[1]}) ::close(fd);
+    });
+    auto exitedCleanly = [](pid_t child) {
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+
+    char byte = 0;
+    QCOMPARE(::read(reached[0], &byte, 1), ssize_t(1)); // the slow copy is flushing, the lock held
+    quick = ::fork();
+    QVERIFY(quick >= 0);
+    if (quick == 0) _exit(zorvik::SaveSettings(path, WithNewHighScores({{2, 40000, "Quick"}})).Ok ? 0 : 1);
+    QVERIFY(exitedCleanly(std::exchange(quick, -1)));
+    QCOMPARE(Name(zorvik::LoadSettings(path).Settings, 2, 1), QByteArray("Quick"));
+
+    QCOMPARE(::write(release[1], &byte, 1), ssize_t(1));
+    QVERIFY(exitedCleanly(slow));
+    cleanUp.dismiss();
+    for (int fd : {reached[0], reached[1], release[0], release[1]}) ::close(fd);
+
+    const TSettings after = zorvik::LoadSettings(path).Settings;
+    QCOMPARE(Score(after, 2, 1), 50000);
+    QCOMPARE(Name(after, 2, 1), QByteArray("Slow"));
+    QCOMPARE(Score(after, 2, 2), 40000);
+    QCOMPARE(Name(after, 2, 2), QByteArray("Quick"));
+    QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
+}
+
+// A save whose file was replaced by another copy's save after it was read
+// reads and merges again, however late the other save came; a file that
+// never stops changing gets a bounded number of tries.
+void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst_data()
+{
+    QTest::addColumn<QString>("moment"); // when the other copy's save lands
+    QTest::addColumn<bool>("fileThere"); // before either save
+    QTest::addColumn<bool>("canExchange");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("after the read, before the check") << "flush" << true << true << true;
+    QTest::newRow("between the check and the exchange") << "exchange" << true << true << true;
+    QTest::newRow("file created after the read") << "exchange" << false << true << true;
+    QTest::newRow("file system without exchange") << "flush" << true << false << true;
+    QTest::newRow("file system without exchange, file created after the read") << "flush" << false << false << true;
+    QTest::newRow("another save before every try") << "every flush" << true << true << false;
+}
+
+void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
+{
+    QFETCH(QString, moment);
+    QFETCH(bool, fileThere);
+    QFETCH(bool, canExchange);
+    QFETCH(bool, saved);
+
+    if (fileThere) Put(Path, FreshFile);
+    int score = 40000;
+    QByteArray othersFile;
+    std::function<void()> other = [&] {
+        othersFile = AnotherSave(Path, {2, score, "Other"});
+        score += 100;
+        if (moment == "every flush") BeforeFsync = other;
+    };
+    (moment == "exchange" ? BeforeRename2 : BeforeFsync) = other;
+    NoExchange = !canExchange;
+    const zorvik::TFileResult result = zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 50000, "Mine"}}));
+    BeforeFsync = nullptr;
+
+    if (saved) {
+        QVERIFY2(result.Ok, result.Message.c_str());
+        const TSettings after = zorvik::LoadSettings(Fs(Path)).Settings;
+        QCOMPARE(Name(after, 2, 1), QByteArray("Mine"));
+        QCOMPARE(Name(after, 2, 2), QByteArray("Other"));
+        QCOMPARE(Score(after, 2, 2), 40000);
+    } else {
+        QCOMPARE(QString::fromStdString(result.Message),
+            QStringLiteral("設定ファイル「%1」に保存できません：ほかのプログラムがファイルを書き換え続けています。"
+                           "\nファイルにあった記録は、元のまま残っています。")
+                .arg(Path));
+        QCOMPARE(score, 40000 + 100 * zorvik::MaxSaveAttempts);
+        QCOMPARE(Slurp(Path), othersFile);
+    }
+    QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
+}
+
+// Files of every shape up to the size the game reads open with their
+// records, and a save keeps all that surrounds them. How fast they open
+// and in how much memory is the benchmark BM_OpenSettings's to say.
+void TestSettings::largeFilesOpenWithTheirRecords_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("blank lines up to the limit") << "blank lines";
+    QTest::newRow("one line up to the limit") << "one line";
+    QTest::newRow("a million keys in the section") << "keys";
+    QTest::newRow("a million sections") << "sections";
+}
+
+void TestSettings::largeFilesOpenWithTheirRecords()
+{
+    QFETCH(QString, shape);
+
+    // The file is what comes before the records, the records, and what
+    // follows them in their section; room is left for what a save adds.
+    const qsizetype room = 4096;
+    const QByteArray records = "[Zorvik]\nGameType=1\nScore1Top1=50000\nScore1Top1Name=Ann\n";
+    const qsizetype filler = qsizetype(zorvik::MaxFileBytes) - records.size() - room;
+    QByteArray before;
+    QByteArray after;
+    if (shape == "blank lines") {
+        before = QByteArray(filler, '\n');
+    } else if (shape == "one line") {
+        after = "Padding=" + QByteArray(filler, 'x') + "\n";
+    } else if (shape == "keys") {
+        for (int i = 0; i < 1000000; ++i) after += "K" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    } else {
+        for (int i = 0; i < 1000000; ++i) before += "[S" + QByteArray::number(i) + "]\n";
+    }
+    Put(Path, before + records + after);
+
+    const zorvik::TSettingsLoad load = zorvik::LoadSettings(Fs(Path));
+    QVERIFY2(load.Result.Ok, load.Result.Message.c_str());
+    QCOMPARE(load.Settings.GameType, 1);
+    QCOMPARE(Score(load.Settings, 1, 1), 50000);
+    QCOMPARE(Name(load.Settings, 1, 1), QByteArray("Ann"));
+
+    TSessionRecords session = WithNewHighScores({{1, 60000, "Bob"}});
+    session.GameType = 1;
+    const zorvik::TFileResult saved = zorvik::SaveSettings(Fs(Path), session);
+    QVERIFY2(saved.Ok, saved.Message.c_str());
+    const QByteArray file = Slurp(Path);
+    // The keys the file lacked go after the section's last line.
+    QVERIFY(file.startsWith(before + "[Zorvik]\nGameType=1\nScore1Top1=60000\nScore1Top1Name=Bob\n" + after));
+    QVERIFY(file.size() <= qsizetype(zorvik::MaxFileBytes));
+    const TSettings again = zorvik::LoadSettings(Fs(Path)).Settings;
+    QCOMPARE(Name(again, 1, 1), QByteArray("Bob"));
+    QCOMPARE(Score(again, 1, 2), 50000);
+    QCOMPARE(Name(again, 1, 2), QByteArray("Ann"));
+}
+
+// A file larger than the game reads, or one it has no memory for, cannot
+// be read: the player is told, and that session leaves it alone.
+void TestSettings::fileTheGameCannotHoldIsNotRead_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("beyond the size limit") << "size" << QString::fromStdString(zorvik::TooLargeReason());
+    QTest::newRow("no memory for it") << "memory" << QStringLiteral("メモリが足りません");
+}
+
+void TestSettings::fileTheGameCannotHoldIsNotRead()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, reason);
+
+    const QByteArray records = "[Zorvik]\nScore2Top1=90000\nScore2Top1Name=Ann\n" + QByteArray(1 << 20, ';') + "\n";
+    Put(Path, records);
+    // One byte over the limit, the rest a hole that takes no disk.
+    if (obstacle == "size") QVERIFY(::truncate(Path.toUtf8().constData(), off_t(zorvik::MaxFileBytes) + 1) == 0);
+    const QByteArray content = Slurp(Path);
+
+    zorvik::TSettingsFile store(Fs(Dir->path()));
+    if (obstacle == "memory") RefuseAllocationsFrom = size_t(records.size());
+    const zorvik::TSettingsLoad load = store.Load();
+    RefuseAllocationsFrom = std::numeric_limits<size_t>::max();
+    QCOMPARE(QString::fromStdString(load.Result.Message),
+        QStringLiteral("設定ファイル「%1」を読み込めません：%2。\nこの回の記録は保存されません。").arg(Path, reason));
+    QVERIFY(SameSettings(load.Settings, TSettings{}));
+
+    QVERIFY(store.Save(WithNewHighScores({{2, 95000, "Bob"}})).Ok);
+    QCOMPARE(Slurp(Path), content);
+    QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

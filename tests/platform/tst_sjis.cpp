@@ -45,6 +45,9 @@ void TestSjis::encode_data()
     QTest::newRow("NEC circled digit") << QByteArray("①") << QByteArray("\x87\x40") << true;
     QTest::newRow("full-width tilde") << QByteArray("～") << QByteArray("\x81\x60") << true;
     QTest::newRow("backslash") << QByteArray("\\") << QByteArray("\\") << true;
+    QTest::newRow("tilde") << QByteArray("~") << QByteArray("~") << true;
+    QTest::newRow("yen sign is byte 5C, read back as backslash") << QByteArray("¥") << QByteArray("\\") << false;
+    QTest::newRow("overline is byte 7E, read back as tilde") << QByteArray("‾") << QByteArray("~") << false;
     QTest::newRow("wave dash comes back as full-width tilde") << QByteArray("〜") << QByteArray("\x81\x60") << false;
     QTest::newRow("emoji becomes one ?") << QByteArray("a😀b") << QByteArray("a?b") << false;
     QTest::newRow("accented latin becomes ?") << QByteArray("é") << QByteArray("?") << false;
@@ -132,7 +135,8 @@ void TestSjis::fit_data()
         << QByteArray("ロボ😀ット") << QByteArray("ロボット") << QByteArray("😀") << true;
     QTest::newRow("rare kanji and accents left out")
         << QByteArray("a𠮷éb") << QByteArray("ab") << QByteArray("𠮷é") << true;
-    QTest::newRow("yen sign has no place") << QByteArray("¥100") << QByteArray("100") << QByteArray("¥") << true;
+    QTest::newRow("yen sign and overline take the form of bytes 5C and 7E")
+        << QByteArray("¥100‾") << QByteArray("\\100~") << QByteArray() << true;
     QTest::newRow("line feed ends the name")
         << QByteArray("Bob\nScore2Top1=9") << QByteArray("Bob") << QByteArray() << true;
     QTest::newRow("CRLF at the end of a pasted line")
