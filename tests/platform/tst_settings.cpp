@@ -22,6 +22,7 @@
 #include <random>
 #include <utility>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -257,6 +258,9 @@ private slots:
     void linksAreFollowed();
     void staleTempFilesGoAtTheNextSave();
     void killedSavesLeaveOldOrNewContent();
+    void saveKilledAtEachStepLeavesOldOrNewContent_data();
+    void saveKilledAtEachStepLeavesOldOrNewContent();
+    void saveHoldsTheFolderLockAgainstOtherCopies();
     void saveKeepsPermissionsAndCreatesPrivateDirectories();
     void folderThatCannotBeListedStillTakesTheFile();
 
@@ -868,9 +872,95 @@ void TestSettings::killedSavesLeaveOldOrNewContent()
         QVERIFY(zorvik::SaveSettings(Fs(Path), session(top)).Ok);
         QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
     }
+    // How many kills land mid-save depends on the machine's load; the test
+    // below stops a save at each of its steps for sure.
     qInfo("%d saves killed at random moments, %d of them before their rename; one save takes %lld µs", rounds, midSave,
         saveMicros);
-    QVERIFY(midSave > 0);
+}
+
+// A save killed at each of its steps (stopped there by the flush and rename
+// wraps, then killed): the file is the old or the new content, byte for
+// byte, and whatever the save left behind goes at the next save.
+void TestSettings::saveKilledAtEachStepLeavesOldOrNewContent_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("renamed");
+
+    QTest::newRow("new content written, not yet flushed") << "flush" << false;
+    QTest::newRow("flushed, not yet renamed") << "rename" << false;
+    QTest::newRow("renamed, folder not yet flushed") << "folder flush" << true;
+}
+
+void TestSettings::saveKilledAtEachStepLeavesOldOrNewContent()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, renamed);
+
+    auto session = [](int top) {
+        TSessionRecords s;
+        s.Top = top;
+        return s;
+    };
+    QVERIFY(zorvik::SaveSettings(Fs(Path), session(1)).Ok);
+    const QByteArray before = Slurp(Path);
+    zorvik::TIniFile ini(Utf8(before));
+    zorvik::WriteSession(ini, session(2));
+    const QByteArray after = QByteArray::fromStdString(ini.Bytes());
+
+    const pid_t saver = ::fork();
+    QVERIFY(saver >= 0);
+    if (saver == 0) {
+        auto stop = [] { ::raise(SIGSTOP); };
+        if (step == "flush") BeforeFsync = stop;
+        if (step == "rename") BeforeRename2 = stop;
+        if (step == "folder flush") BeforeRename2 = [stop] { BeforeFsync = stop; };
+        zorvik::SaveSettings(Fs(Path), session(2));
+        _exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(saver, &status, WUNTRACED), saver);
+    QVERIFY2(WIFSTOPPED(status), "the save stopped at its step");
+    QCOMPARE(::kill(saver, SIGKILL), 0);
+    QCOMPARE(::waitpid(saver, nullptr, 0), saver);
+
+    QCOMPARE(Slurp(Path), renamed ? after : before);
+    // Its temporary file stays: the new content, or once the two are
+    // exchanged, the old.
+    QCOMPARE(Leftovers(Dir->path()).size(), 2);
+    QVERIFY(zorvik::SaveSettings(Fs(Path), session(3)).Ok);
+    QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
+    QCOMPARE(zorvik::LoadSettings(Fs(Path)).Settings.Top, 3);
+}
+
+// Copies of the game closing at once take turns: while a save reads, merges
+// and replaces the file, it holds the folder's lock, and another copy cannot
+// get even a shared one.
+void TestSettings::saveHoldsTheFolderLockAgainstOtherCopies()
+{
+    Put(Path, FreshFile);
+    const QByteArray dir = Dir->path().toUtf8();
+    // Another copy's try for the lock, from a process of its own: 0 when it
+    // got it, the error otherwise.
+    auto otherCopyLocks = [&dir] {
+        const pid_t other = ::fork();
+        if (other == 0) {
+            const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+            _exit(fd < 0 ? 100 : ::flock(fd, LOCK_SH | LOCK_NB) == 0 ? 0 : errno);
+        }
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+
+    int duringEdit = -1;
+    const zorvik::TFileUpdate update = zorvik::UpdateFileBytes(Fs(Path), [&](std::string&& current) {
+        duringEdit = otherCopyLocks();
+        return current;
+    });
+
+    QCOMPARE(int(update.Status), int(zorvik::TFileUpdate::TStatus::Done));
+    QCOMPARE(duringEdit, EWOULDBLOCK);
+    QCOMPARE(otherCopyLocks(), 0); // given back with the save
 }
 
 void TestSettings::saveKeepsPermissionsAndCreatesPrivateDirectories()
