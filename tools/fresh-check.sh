@@ -9,7 +9,8 @@
 #              and its records written
 #   test       root runs the test command in a fresh clone
 #   install    the user runs the README's Install commands (the package is
-#              built, with its own test run, and installed with apt)
+#              built, with its own test run, and installed with apt); lintian
+#              must find no error and no warning in the package
 #   installed  the user starts /usr/games/zorvik; its window must come up,
 #              and at SIGTERM it must end with status 0 and its records be in
 #              ~/.config/zorvik/Zorvik.ini
@@ -252,6 +253,9 @@ if wants install; then
   step_began=$(date +%s)
   in_root "$player" "$log" "cd zorvik && tools/package.sh && \
     sudo DEBIAN_FRONTEND=noninteractive apt-get install -y ./build-deb/zorvik_*.deb" || fail "$step" "$log"
+  # The package as this release built it, by Debian's own profile.
+  in_root "$player" "$log" "cd zorvik && lintian --no-cfg --profile debian --fail-on error,warning \
+    build-deb/zorvik_*.changes" || fail "$step (lintian)" "$log"
   if [ -n "${ZORVIK_FRESH_OUT:-}" ]; then
     mkdir -p "$ZORVIK_FRESH_OUT"
     cp "$root$home/zorvik/build-deb/"zorvik_* "$root$home/zorvik/build-deb/"zorvik-dbgsym_* "$ZORVIK_FRESH_OUT/"
