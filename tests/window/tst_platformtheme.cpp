@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVersionNumber>
 
 #include "probedgame.h"
 #include "textcontrast.h"
@@ -56,9 +57,14 @@ void TestPlatformTheme::darkSchemeAndLargeFont()
     const TProbedWindow themed = RunProbedGame(desktop);
     QVERIFY2(themed.Failure.isEmpty(), qPrintable(themed.Failure));
 
-    // The theme had its way with the application before the picture.
-    QVERIFY2(themed.ApplicationFont.startsWith(QLatin1String("DejaVu Sans,14,")), qPrintable(themed.ApplicationFont));
+    // The theme had its way with the application before the picture: its
+    // colours, and under Qt 6.4 its font too, in place of the one the game
+    // set for the application; Debian 13 (Qt 6.8 and its qt6ct) lets a font
+    // the program set stand.
     QCOMPARE(themed.WindowColour, QStringLiteral("#222020"));
+    if (QLibraryInfo::version() < QVersionNumber(6, 8))
+        QVERIFY2(
+            themed.ApplicationFont.startsWith(QLatin1String("DejaVu Sans,14,")), qPrintable(themed.ApplicationFont));
 
     // Every control in its place, its size and the game's face, as without
     // the theme; the legend's texts dark on their white.
