@@ -26,8 +26,8 @@ test) PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev 
 libbenchmark-dev fonts-ipafont-gothic fonts-noto-cjk xvfb xauth \
 desktop-file-utils appstream"
   # Qt's native Wayland platform, and a headless compositor to test it under;
-  # a platform theme that brings a dark scheme and a font of its own.
-  PKGS="$PKGS weston qt6-wayland qt6ct" ;;
+  # platform themes that bring a dark scheme and a font of their own.
+  PKGS="$PKGS weston qt6-wayland qt6ct qt6-gtk-platformtheme" ;;
 # The tools that build and check the package; what the build itself needs
 # comes from debian/control's Build-Depends, below.
 package) PKGS="build-essential debhelper dpkg-dev lintian" ;;

@@ -18,6 +18,8 @@
 //   scale    <device pixels per window pixel>
 //   font     <the application's font, as QFont::toString() writes it>
 //   palette  <the application's window colour> <its window-text colour>
+//   scheme   <the colour scheme Qt takes the desktop's to be: light, dark or
+//            unknown, where Qt (before 6.5) does not tell>
 //   control  <name> <x> <y> <width> <height> <face> <pixel size> <text>
 //
 // with a control line for every label, button and text field of the window
@@ -32,6 +34,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -100,6 +103,18 @@ bool ShotOfBoard(QWidget& board, const QString& path)
     return true;
 }
 
+QString ColourScheme()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    switch (QGuiApplication::styleHints()->colorScheme()) {
+    case Qt::ColorScheme::Light: return QStringLiteral("light");
+    case Qt::ColorScheme::Dark: return QStringLiteral("dark");
+    case Qt::ColorScheme::Unknown: break;
+    }
+#endif
+    return QStringLiteral("unknown");
+}
+
 bool WriteReport(QWidget& window, const QString& path)
 {
     QFile file(path);
@@ -109,7 +124,8 @@ bool WriteReport(QWidget& window, const QString& path)
     out << "scale\t" << window.devicePixelRatioF() << '\n'
         << "font\t" << QApplication::font().toString() << '\n'
         << "palette\t" << palette.color(QPalette::Window).name() << '\t' << palette.color(QPalette::WindowText).name()
-        << '\n';
+        << '\n'
+        << "scheme\t" << ColourScheme() << '\n';
     for (QWidget* control : window.findChildren<QWidget*>()) {
         if (control->window() != &window) continue;
         if (!qobject_cast<QLabel*>(control) && !qobject_cast<QAbstractButton*>(control)

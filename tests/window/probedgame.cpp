@@ -27,6 +27,8 @@ bool ReadReport(const QString& path, TProbedWindow& window)
         else if (fields[0] == QLatin1String("palette") && fields.size() == 3) {
             window.WindowColour = fields[1];
             window.WindowTextColour = fields[2];
+        } else if (fields[0] == QLatin1String("scheme") && fields.size() == 2) {
+            window.ColourScheme = fields[1];
         } else if (fields[0] == QLatin1String("control") && fields.size() == 9) {
             window.Controls.insert(fields[1],
                 {QRect(fields[2].toInt(), fields[3].toInt(), fields[4].toInt(), fields[5].toInt()), fields[6],

@@ -23,6 +23,7 @@ struct TProbedWindow {
     QString ApplicationFont;
     QString WindowColour;
     QString WindowTextColour;
+    QString ColourScheme;                    // light, dark, or unknown where Qt does not tell
     QHash<QString, TProbedControl> Controls; // by name
     QString Failure;                         // what went wrong, with the game's output; empty when all went well
 };

@@ -3,11 +3,17 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTemporaryDir>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QVersionNumber>
 
 #include "probedgame.h"
 #include "textcontrast.h"
+
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -25,6 +31,69 @@ const QByteArray Qt6ctSettings = "[Appearance]\n"
                                  "general=\"DejaVu Sans,14,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"\n"
                                  "fixed=\"DejaVu Sans Mono,14,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"\n";
 
+// Where a control of `themed` differs from the same control in `plain` in
+// its place, its size or its face; empty when none does.
+QString MovedOrRestyled(const TProbedWindow& plain, const TProbedWindow& themed)
+{
+    if (themed.Controls.keys() != plain.Controls.keys()) return QStringLiteral("other controls");
+    for (auto control = plain.Controls.cbegin(); control != plain.Controls.cend(); ++control) {
+        const TProbedControl& seen = themed.Controls.value(control.key());
+        if (seen.Place != control->Place || seen.Face != control->Face || seen.PixelSize != control->PixelSize)
+            return control.key();
+    }
+    return {};
+}
+
+// The contrast of the text in `area` against its background, which is the
+// colour most of the area has.
+double ContrastInArea(const QImage& area)
+{
+    QHash<QRgb, int> counts;
+    const QImage pixels = area.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) ++counts[pixels.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+        if (count.value() > most) std::tie(background, most) = std::pair(count.key(), count.value());
+    QImage behind(pixels.size(), QImage::Format_RGB32);
+    behind.fill(background);
+    return testing::TextContrast(pixels, behind);
+}
+
+// A virtual X display of the test's own, for what needs a real one.
+class TVirtualDisplay {
+public:
+    TVirtualDisplay()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) return;
+        FServer.start(xvfb,
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")});
+        QByteArray said;
+        // A deadline for a server that never comes up, not a speed target.
+        const bool up = QTest::qWaitFor(
+            [&] {
+                said += FServer.readAllStandardOutput();
+                return said.contains('\n') || FServer.state() == QProcess::NotRunning;
+            },
+            60000);
+        if (up && said.contains('\n')) FName = u':' + QString::fromLatin1(said.trimmed());
+    }
+    ~TVirtualDisplay()
+    {
+        FServer.terminate();
+        FServer.waitForFinished();
+    }
+    // ":N", or empty when there is none.
+    const QString& Name() const { return FName; }
+
+private:
+    QProcess FServer;
+    QString FName;
+};
+
 } // namespace
 
 // The real game under Debian's qt6ct platform theme, set up with a dark
@@ -35,6 +104,7 @@ class TestPlatformTheme : public QObject {
 
 private slots:
     void darkSchemeAndLargeFont();
+    void gtkDarkTheme();
 };
 
 void TestPlatformTheme::darkSchemeAndLargeFont()
@@ -68,18 +138,48 @@ void TestPlatformTheme::darkSchemeAndLargeFont()
 
     // Every control in its place, its size and the game's face, as without
     // the theme; the legend's texts dark on their white.
-    QCOMPARE(themed.Controls.keys(), plain.Controls.keys());
-    for (auto control = plain.Controls.cbegin(); control != plain.Controls.cend(); ++control) {
-        const TProbedControl& seen = themed.Controls.value(control.key());
-        QVERIFY2(seen.Place == control->Place, qPrintable(control.key()));
-        QVERIFY2(seen.Face == control->Face && seen.PixelSize == control->PixelSize, qPrintable(control.key()));
-    }
+    const QString moved = MovedOrRestyled(plain, themed);
+    QVERIFY2(moved.isEmpty(), qPrintable(moved));
     QCOMPARE(plain.Controls.value(QStringLiteral("Label4")).Face, QStringLiteral("IPAPGothic"));
     for (const char* name : {"Label4", "Label5", "Label6", "Label7"}) {
         const QRect place = themed.Controls.value(QLatin1String(name)).Place;
         QImage white(place.size(), QImage::Format_RGB32);
         white.fill(Qt::white);
         const double contrast = testing::TextContrast(themed.Shot.copy(place), white);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2 : 1").arg(QLatin1String(name)).arg(contrast)));
+    }
+}
+
+// The real game under GTK's dark Adwaita, through Qt's GTK platform theme,
+// which needs a real X display: the way a GNOME desktop turns Qt programs
+// dark, and from Qt 6.5 on a colour scheme that Qt takes up by itself. Every
+// text of the window stays readable: the legend dark on its white, the
+// panel's labels and counters light on the dark button face.
+void TestPlatformTheme::gtkDarkTheme()
+{
+    if (!QFileInfo::exists(
+            QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platformthemes/libqgtk3.so")))
+        QSKIP("Qt's GTK platform theme is not installed (the test command installs it with tools/deps.sh)");
+    TVirtualDisplay display;
+    if (display.Name().isEmpty()) QSKIP("no Xvfb (the test command installs it with tools/deps.sh)");
+
+    QProcessEnvironment desktop;
+    desktop.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    desktop.insert(QStringLiteral("DISPLAY"), display.Name());
+    const TProbedWindow plain = RunProbedGame(desktop);
+    QVERIFY2(plain.Failure.isEmpty(), qPrintable(plain.Failure));
+    desktop.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
+    desktop.insert(QStringLiteral("GTK_THEME"), QStringLiteral("Adwaita:dark"));
+    const TProbedWindow themed = RunProbedGame(desktop);
+    QVERIFY2(themed.Failure.isEmpty(), qPrintable(themed.Failure));
+
+    QVERIFY2(QColor(themed.WindowColour).lightness() < 96, qPrintable(themed.WindowColour));
+    if (QLibraryInfo::version() >= QVersionNumber(6, 5)) QCOMPARE(themed.ColourScheme, QStringLiteral("dark"));
+    const QString moved = MovedOrRestyled(plain, themed);
+    QVERIFY2(moved.isEmpty(), qPrintable(moved));
+    for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "EditStage",
+             "EditTeleport", "EditScore", "EditRest", "BtnTeleport", "BtnNewGame"}) {
+        const double contrast = ContrastInArea(themed.Shot.copy(themed.Controls.value(QLatin1String(name)).Place));
         QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2 : 1").arg(QLatin1String(name)).arg(contrast)));
     }
 }
