@@ -103,8 +103,18 @@ fail() {
   exit 1
 }
 done_step() {
-  echo "fresh check ($release), $1: passed in $(clock "$(elapsed "$step_began")")${2:+ ($2)}"
+  echo "fresh check ($release), $1: passed in $(clock "$(elapsed "$step_began")")${2:+ ($2)}$(downloads "$log")"
   step_began=$(date +%s)
+}
+
+# What apt fetched and unpacked during a step, from its log.
+downloads() {
+  awk '
+    function mb(n, unit) { return unit == "kB" ? n / 1000 : unit == "GB" ? n * 1000 : unit == "B" ? n / 1e6 : n }
+    /^Need to get / { split($5, unit, "/"); fetched += mb($4, unit[1]) }
+    /^After this operation, .* additional disk space/ { disk += mb($4, $5) }
+    END { if (fetched + disk > 0) printf "; packages: %.0f MB fetched, %.0f MB more on disk", fetched, disk }
+  ' "$1" 2>/dev/null
 }
 
 # in_root USER LOG COMMAND: a login-like shell of USER in the new system.
