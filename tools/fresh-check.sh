@@ -233,7 +233,7 @@ get_code() {
 if wants play; then
   step="play"
   log="$logs/play.log"
-  get_code "$player" "$log" || fail "$step (getting the code)" "$log"
+  get_code "$player" "$logs/code.log" || fail "$step (getting the code)" "$logs/code.log"
   step_began=$(date +%s)
   in_root "$player" "$log" "cd zorvik && tools/play.sh" &
   runner=$!
@@ -249,7 +249,7 @@ fi
 if wants test; then
   step="test"
   log="$logs/test.log"
-  get_code root "$log" || fail "$step (getting the code)" "$log"
+  get_code root "$logs/code.log" || fail "$step (getting the code)" "$logs/code.log"
   step_began=$(date +%s)
   in_root root "$log" "cd zorvik && tools/test.sh" || fail "$step" "$log"
   done_step "$step" "$(grep -E 'tests passed' "$log" | tail -n 1)"
@@ -259,7 +259,7 @@ fi
 if wants install; then
   step="install"
   log="$logs/install.log"
-  [ -d "$root$home/zorvik" ] || get_code "$player" "$log" || fail "$step (getting the code)" "$log"
+  [ -d "$root$home/zorvik" ] || get_code "$player" "$logs/code.log" || fail "$step (getting the code)" "$logs/code.log"
   step_began=$(date +%s)
   in_root "$player" "$log" "cd zorvik && tools/package.sh && \
     sudo DEBIAN_FRONTEND=noninteractive apt-get install -y ./build-deb/zorvik_*.deb" || fail "$step" "$log"
