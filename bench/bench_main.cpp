@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "gamesession.h"
+#include "window/gamesession.h"
 
 int main(int argc, char** argv)
 {

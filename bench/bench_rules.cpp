@@ -5,7 +5,7 @@
 #include <chrono>
 #include <optional>
 
-#include "zorvikgame.h"
+#include "rules/zorvikgame.h"
 
 using zorvik::TDirection;
 using zorvik::TTurnOutcome;

@@ -8,8 +8,8 @@
 // (peak_KiB), and that peak over the file's size (peak_x).
 #include <benchmark/benchmark.h>
 
-#include "fileio.h"
-#include "settings.h"
+#include "platform/fileio.h"
+#include "platform/settings.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,11 +6,11 @@
 #include <QImage>
 #include <QTest>
 
-#include "boardsurface.h"
-#include "boardview.h"
-#include "gameresources.h"
+#include "window/boardsurface.h"
+#include "window/boardview.h"
+#include "resources/gameresources.h"
 #include "settingsinmemory.h"
-#include "tzorvik.h"
+#include "window/tzorvik.h"
 
 using zorvik::TBoardSurface;
 using zorvik::TZorvikGame;

@@ -1,11 +1,11 @@
-#include "dialoglook.h"
+#include "dialogs/dialoglook.h"
 
 #include <QDialog>
 #include <QEvent>
 #include <QFont>
 #include <QPalette>
 
-#include "gameresources.h"
+#include "resources/gameresources.h"
 
 namespace zorvik {
 

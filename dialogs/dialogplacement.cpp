@@ -1,4 +1,4 @@
-#include "dialogplacement.h"
+#include "dialogs/dialogplacement.h"
 
 #include <QWidget>
 

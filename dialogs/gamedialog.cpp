@@ -1,9 +1,9 @@
-#include "gamedialog.h"
+#include "dialogs/gamedialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "dialoglook.h"
+#include "dialogs/dialoglook.h"
 
 namespace zorvik {
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "dialogplacement.h"
+#include "dialogs/dialogplacement.h"
 
 class QKeyEvent;
 

@@ -1,6 +1,6 @@
-#include "sjisnamevalidator.h"
+#include "dialogs/sjisnamevalidator.h"
 
-#include "sjis.h"
+#include "platform/sjis.h"
 
 namespace zorvik {
 

@@ -1,9 +1,9 @@
-#include "zvknewrec.h"
+#include "dialogs/zvknewrec.h"
 
 #include "ui_zvknewrec.h"
 
-#include "dialoglook.h"
-#include "sjisnamevalidator.h"
+#include "dialogs/dialoglook.h"
+#include "dialogs/sjisnamevalidator.h"
 
 #include <QToolTip>
 

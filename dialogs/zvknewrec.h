@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gamedialog.h"
+#include "dialogs/gamedialog.h"
 
 namespace Ui {
 class TRecFrm;

@@ -1,8 +1,8 @@
-#include "zvkopt.h"
+#include "dialogs/zvkopt.h"
 
 #include "ui_zvkopt.h"
 
-#include "dialoglook.h"
+#include "dialogs/dialoglook.h"
 
 #include <array>
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "gamedialog.h"
-#include "highscores.h"
+#include "dialogs/gamedialog.h"
+#include "rules/highscores.h"
 
 namespace Ui {
 class TOptFrm;

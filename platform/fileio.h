@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "filereason.h"
+#include "platform/filereason.h"
 
 namespace zorvik {
 

@@ -1,4 +1,4 @@
-#include "filereason.h"
+#include "platform/filereason.h"
 
 #include <cerrno>
 #include <system_error>

@@ -1,8 +1,8 @@
-#include "settings.h"
+#include "platform/settings.h"
 
-#include "fileio.h"
-#include "inifile.h"
-#include "sjis.h"
+#include "platform/fileio.h"
+#include "platform/inifile.h"
+#include "platform/sjis.h"
 
 #include <cerrno>
 #include <new>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "highscores.h"
+#include "rules/highscores.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "settingspath.h"
+#include "platform/settingspath.h"
 
 #include <cstdlib>
 #include <system_error>

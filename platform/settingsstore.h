@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "settings.h"
-#include "settingspath.h"
+#include "platform/settings.h"
+#include "platform/settingspath.h"
 
 namespace zorvik {
 

@@ -1,4 +1,4 @@
-#include "gameresources.h"
+#include "resources/gameresources.h"
 
 #include <QFontDatabase>
 #include <QStringList>

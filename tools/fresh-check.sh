@@ -237,11 +237,11 @@ if wants play; then
   step_began=$(date +%s)
   in_root "$player" "$log" "cd zorvik && tools/play.sh" &
   runner=$!
-  await_window "$log" "$runner" "$home/zorvik/build/game/zorvik"
+  await_window "$log" "$runner" "$home/zorvik/build/window/zorvik"
   shown=$(elapsed "$step_began")
   grep -q "virtual X display" "$log" || fail "$step (play.sh did not say it runs on a virtual display)" "$log"
   end_game "$log" "$runner"
-  grep -q '^\[Zorvik\]' "$root$home/zorvik/build/game/Zorvik.ini" || fail "$step (no records written)" "$log"
+  grep -q '^\[Zorvik\]' "$root$home/zorvik/build/window/Zorvik.ini" || fail "$step (no records written)" "$log"
   done_step "$step" "window shown on $window_display after $(clock "$shown"): $window_at"
 fi
 

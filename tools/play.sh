@@ -14,7 +14,13 @@ fi
 tools/deps.sh play $desktop
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)" --target zorvik
-game=build/game/zorvik
+game=build/window/zorvik
+# Builds before the main window had a folder of its own made the game in
+# build/game and kept the records beside it: they come along.
+if [ -f build/game/Zorvik.ini ] && [ ! -e build/window/Zorvik.ini ]; then
+  mv build/game/Zorvik.ini build/window/Zorvik.ini
+  echo "Your records moved along with the game: build/window/Zorvik.ini"
+fi
 [ -n "$headless" ] || exec "$game"
 
 . tools/xvfb.sh

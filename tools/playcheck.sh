@@ -13,9 +13,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd -P)
 ZORVIK_EXTRA_PKGS="xdotool x11-utils" tools/deps.sh play --virtual-display
 
-game="$root/build/game/zorvik"
+game="$root/build/window/zorvik"
 # A build folder is writable, so the game keeps its file beside itself.
-settings="$root/build/game/Zorvik.ini"
+settings="$root/build/window/Zorvik.ini"
 window_wait=60       # seconds from the game's start until its window is up
 build_wait=1800      # seconds play.sh may spend installing and building
 

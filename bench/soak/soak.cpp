@@ -32,12 +32,12 @@
 #include <malloc.h>
 #include <random>
 
-#include "boardsurface.h"
-#include "gamesession.h"
+#include "window/boardsurface.h"
+#include "window/gamesession.h"
 #include "settingsinmemory.h"
-#include "tzorvik.h"
-#include "zvknewrec.h"
-#include "zvkopt.h"
+#include "window/tzorvik.h"
+#include "dialogs/zvknewrec.h"
+#include "dialogs/zvkopt.h"
 
 using zorvik::TZorvikGame;
 

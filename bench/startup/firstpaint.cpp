@@ -3,9 +3,9 @@
 // from exec to a playable window can be taken.
 #include <QApplication>
 
-#include "gamesession.h"
+#include "window/gamesession.h"
 #include "quitafterfirstpaint.h"
-#include "screenscale.h"
+#include "window/screenscale.h"
 
 int main(int argc, char* argv[])
 {

@@ -6,8 +6,8 @@
 // grown first, repeated or behind many blank lines, so that large files with
 // many sections, keys and blank lines are merged too.
 
-#include "inifile.h"
-#include "settings.h"
+#include "platform/inifile.h"
+#include "platform/settings.h"
 
 #include <algorithm>
 #include <array>

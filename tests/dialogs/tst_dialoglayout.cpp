@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "dialogdriver.h"
-#include "dialogplacement.h"
-#include "zvknewrec.h"
-#include "zvkopt.h"
+#include "dialogs/dialogplacement.h"
+#include "dialogs/zvknewrec.h"
+#include "dialogs/zvkopt.h"
 
 namespace {
 

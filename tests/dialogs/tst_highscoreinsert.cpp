@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "highscores.h"
+#include "rules/highscores.h"
 
 using zorvik::THighScoreEntry;
 using zorvik::THighScores;

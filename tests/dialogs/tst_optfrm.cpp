@@ -7,8 +7,8 @@
 #include "testmain.h"
 
 #include "dialogdriver.h"
-#include "dialogplacement.h"
-#include "zvkopt.h"
+#include "dialogs/dialogplacement.h"
+#include "dialogs/zvkopt.h"
 
 using zorvik::THighScores;
 using zorvik::TOptFrm;

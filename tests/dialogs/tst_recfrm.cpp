@@ -10,9 +10,9 @@
 #include "testmain.h"
 #include <QToolTip>
 
-#include "dialogplacement.h"
+#include "dialogs/dialogplacement.h"
 #include "dialogdriver.h"
-#include "zvknewrec.h"
+#include "dialogs/zvknewrec.h"
 
 using zorvik::TRecFrm;
 

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "inifile.h"
+#include "platform/inifile.h"
 
 #include <random>
 #include <string>

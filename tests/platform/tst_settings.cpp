@@ -7,10 +7,10 @@
 #include <QTest>
 
 #include "childprocess.h"
-#include "fileio.h"
-#include "inifile.h"
-#include "settings.h"
-#include "settingsstore.h"
+#include "platform/fileio.h"
+#include "platform/inifile.h"
+#include "platform/settings.h"
+#include "platform/settingsstore.h"
 
 #include <cerrno>
 #include <csignal>

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "childprocess.h"
-#include "settingspath.h"
+#include "platform/settingspath.h"
 
 #include <optional>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "sjis.h"
+#include "platform/sjis.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "boardpicture.h"
-#include "boardsurface.h"
+#include "window/boardsurface.h"
 #include "scriptedrandom.h"
 #include "windowtesting.h"
 

@@ -13,11 +13,11 @@
 
 #include "boardpicture.h"
 #include "dialogdriver.h"
-#include "gameresources.h"
+#include "resources/gameresources.h"
 #include "textcontrast.h"
 #include "windowtesting.h"
-#include "zvknewrec.h"
-#include "zvkopt.h"
+#include "dialogs/zvknewrec.h"
+#include "dialogs/zvkopt.h"
 
 using namespace windowtesting;
 

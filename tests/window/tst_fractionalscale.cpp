@@ -5,7 +5,7 @@
 #include <array>
 
 #include "probedgame.h"
-#include "screenscale.h"
+#include "window/screenscale.h"
 #include "windowtesting.h"
 
 using namespace windowtesting;

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "boardpicture.h"
-#include "boardsurface.h"
+#include "window/boardsurface.h"
 #include "scriptedrandom.h"
 #include "windowtesting.h"
 

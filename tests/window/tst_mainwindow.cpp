@@ -9,10 +9,10 @@
 #include <csignal>
 
 #include "boardpicture.h"
-#include "gameresources.h"
+#include "resources/gameresources.h"
 #include "scriptedrandom.h"
-#include "signalcloser.h"
-#include "windowplacement.h"
+#include "window/signalcloser.h"
+#include "window/windowplacement.h"
 #include "windowtesting.h"
 
 using namespace windowtesting;

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "dialogdriver.h"
-#include "gameresources.h"
-#include "gamesession.h"
+#include "resources/gameresources.h"
+#include "window/gamesession.h"
 #include "testmain.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "scriptedrandom.h"
-#include "windowplacement.h"
+#include "window/windowplacement.h"
 #include "windowtesting.h"
 
 using windowtesting::PlainSettings;

@@ -16,9 +16,9 @@
 #include "boardpicture.h"
 #include "dialogdriver.h"
 #include "scriptedrandom.h"
-#include "signalcloser.h"
+#include "window/signalcloser.h"
 #include "windowtesting.h"
-#include "zvknewrec.h"
+#include "dialogs/zvknewrec.h"
 
 using picture::Cell;
 using zorvik::THighScores;

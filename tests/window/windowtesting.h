@@ -12,12 +12,12 @@
 #include <QApplication>
 #include <QTest>
 
-#include "gamesession.h"
+#include "window/gamesession.h"
 #include "scriptedrandom.h"
-#include "screenscale.h"
+#include "window/screenscale.h"
 #include "settingsinmemory.h"
 #include "testmain.h"
-#include "tzorvik.h"
+#include "window/tzorvik.h"
 
 // The main window with its message boxes answered by the test: each message
 // is recorded together with what the window showed at that moment.

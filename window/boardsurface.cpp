@@ -1,4 +1,4 @@
-#include "boardsurface.h"
+#include "window/boardsurface.h"
 
 #include <algorithm>
 #include <cstring>

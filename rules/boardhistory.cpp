@@ -1,4 +1,4 @@
-#include "boardhistory.h"
+#include "rules/boardhistory.h"
 
 namespace zorvik {
 

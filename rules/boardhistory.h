@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "boardgeometry.h"
+#include "rules/boardgeometry.h"
 
 namespace zorvik {
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPoint>
 
-#include "zorvikgame.h"
+#include "rules/zorvikgame.h"
 
 namespace zorvik {
 

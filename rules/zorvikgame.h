@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "boardgeometry.h"
-#include "boardhistory.h"
-#include "random.h"
+#include "rules/boardgeometry.h"
+#include "rules/boardhistory.h"
+#include "rules/random.h"
 
 namespace zorvik {
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "random.h"
+#include "rules/random.h"
 
 // A random source whose next draws a test can script. Once the script runs
 // out it falls back to a seeded generator, so a test only scripts what it

@@ -1,4 +1,4 @@
-#include "picturelabel.h"
+#include "window/picturelabel.h"
 
 #include <QPainter>
 

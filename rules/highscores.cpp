@@ -1,4 +1,4 @@
-#include "highscores.h"
+#include "rules/highscores.h"
 
 namespace zorvik {
 

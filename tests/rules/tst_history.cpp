@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "boardhistory.h"
+#include "rules/boardhistory.h"
 
 using zorvik::HistoryDepth;
 using zorvik::TBoardHistory;

@@ -1,4 +1,4 @@
-#include "gamesession.h"
+#include "window/gamesession.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -7,8 +7,8 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include "gameresources.h"
-#include "settingspath.h"
+#include "resources/gameresources.h"
+#include "platform/settingspath.h"
 
 namespace zorvik {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gamesession.h"
-#include "screenscale.h"
+#include "window/gamesession.h"
+#include "window/screenscale.h"
 
 int main(int argc, char* argv[])
 {

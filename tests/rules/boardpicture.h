@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "zorvikgame.h"
+#include "rules/zorvikgame.h"
 
 // Positions in tests are small text pictures laid onto the board with their
 // top-left character on a given cell:

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "boardgeometry.h"
+#include "rules/boardgeometry.h"
 
 using zorvik::CanGo;
 using zorvik::CellCount;

@@ -1,4 +1,4 @@
-#include "tzorvik.h"
+#include "window/tzorvik.h"
 
 #include "ui_tzorvik.h"
 
@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "dialoglook.h"
-#include "gameresources.h"
-#include "windowplacement.h"
-#include "zvknewrec.h"
+#include "dialogs/dialoglook.h"
+#include "resources/gameresources.h"
+#include "window/windowplacement.h"
+#include "dialogs/zvknewrec.h"
 
 namespace zorvik {
 

@@ -1,4 +1,4 @@
-#include "zorvikgame.h"
+#include "rules/zorvikgame.h"
 
 #include <algorithm>
 #include <cstring>

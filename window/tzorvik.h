@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "boardsurface.h"
-#include "highscores.h"
-#include "random.h"
-#include "settingsstore.h"
-#include "zorvikgame.h"
-#include "zvkopt.h"
+#include "window/boardsurface.h"
+#include "rules/highscores.h"
+#include "rules/random.h"
+#include "platform/settingsstore.h"
+#include "rules/zorvikgame.h"
+#include "dialogs/zvkopt.h"
 
 class QTimer;
 

@@ -1,4 +1,4 @@
-#include "screenscale.h"
+#include "window/screenscale.h"
 
 #include <QGuiApplication>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "signalcloser.h"
+#include "window/signalcloser.h"
 
-#include "gamedialog.h"
+#include "dialogs/gamedialog.h"
 
 #include <QSocketNotifier>
 #include <QWidget>

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "random.h"
-#include "settingsstore.h"
-#include "signalcloser.h"
-#include "tzorvik.h"
+#include "rules/random.h"
+#include "platform/settingsstore.h"
+#include "window/signalcloser.h"
+#include "window/tzorvik.h"
 
 namespace zorvik {
 
