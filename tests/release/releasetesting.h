@@ -83,4 +83,36 @@ inline QHash<QString, QString> DesktopEntry(const QString& path)
     return keys;
 }
 
+// The program an Exec value starts, read as the desktop-entry rules say: the
+// string's own escapes (\\ for a backslash) first, then the first argument,
+// which may be quoted ("…", inside which \ escapes " ` $ and \), with %%
+// for a literal %. Empty when the value cannot be read.
+inline QString ExecProgram(const QString& value)
+{
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\\' && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            text += next == u's' ? QChar(u' ') : next == u'n' ? QChar(u'\n') : next == u't' ? QChar(u'\t') : next;
+        } else {
+            text += value[i];
+        }
+    }
+    QString program;
+    qsizetype i = 0;
+    if (text.startsWith(u'"')) {
+        for (i = 1; i < text.size() && text[i] != u'"'; ++i) {
+            if (text[i] == u'\\') {
+                if (++i == text.size()) return {};
+                if (!QStringLiteral("\"`$\\").contains(text[i])) return {};
+            }
+            program += text[i];
+        }
+        if (i == text.size()) return {};
+    } else {
+        for (; i < text.size() && text[i] != u' '; ++i) program += text[i];
+    }
+    return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+}
+
 } // namespace zorvik::release

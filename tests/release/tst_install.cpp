@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,7 +48,9 @@ void TestInstall::initTestCase()
 {
     m_id = DesktopId();
     QVERIFY(!m_id.isEmpty());
-    m_prefix = std::make_unique<QTemporaryDir>();
+    // A prefix off PATH, as ~/.local is for many players, and with a blank
+    // and a $ in its path, which the desktop entry has to quote.
+    m_prefix = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zorvik prefix $HOME-XXXXXX"));
     QVERIFY(m_prefix->isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DESTDIR"));
@@ -70,18 +73,37 @@ void TestInstall::desktopFiles()
     const QString source = QStringLiteral(ZORVIK_DESKTOP_DIR);
     const QStringList files{QStringLiteral("applications/%1.desktop").arg(m_id),
         QStringLiteral("metainfo/%1.metainfo.xml").arg(m_id), QStringLiteral("man/man6/zorvik.6")};
+    const QString entryPath = Installed(QStringLiteral("share/applications/%1.desktop").arg(m_id));
     for (const QString& file : files) {
         QFile installed(Installed(QStringLiteral("share/") + file));
         QVERIFY2(installed.open(QIODevice::ReadOnly), qPrintable(installed.fileName()));
         QFile original(QDir(source).filePath(QFileInfo(file).fileName()));
         QVERIFY(original.open(QIODevice::ReadOnly));
-        QCOMPARE(installed.readAll(), original.readAll());
+        QByteArray expected = original.readAll();
+        if (installed.fileName() == entryPath) {
+            // The entry as written, but for the program it starts.
+            QByteArray got = installed.readAll();
+            const QRegularExpression exec(QStringLiteral("\nExec=[^\n]*"));
+            QCOMPARE(QString::fromUtf8(got).replace(exec, QStringLiteral("\nExec=")),
+                QString::fromUtf8(expected).replace(exec, QStringLiteral("\nExec=")));
+            continue;
+        }
+        QCOMPARE(installed.readAll(), expected);
     }
-    const QHash<QString, QString> entry =
-        DesktopEntry(Installed(QStringLiteral("share/applications/%1.desktop").arg(m_id)));
-    // The entry starts what was installed, by the name the prefix's bin/ holds.
-    QVERIFY(
-        QFileInfo::exists(Installed(QStringLiteral(ZORVIK_INSTALL_BINDIR "/") + entry.value(QStringLiteral("Exec")))));
+    // A prefix whose bin/ is not on PATH: the entry names the game by its full
+    // path, or the desktop would not find it and show it as an unknown app.
+    const QString exec = DesktopEntry(entryPath).value(QStringLiteral("Exec"));
+    const QString program = ExecProgram(exec);
+    QVERIFY2(QDir::isAbsolutePath(program), qPrintable(exec));
+    QCOMPARE(QFileInfo(program).canonicalFilePath(),
+        QFileInfo(Installed(QStringLiteral(ZORVIK_INSTALL_BINDIR "/zorvik"))).canonicalFilePath());
+    QVERIFY(QFileInfo(program).isExecutable());
+
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validator.isEmpty()) QSKIP("desktop-file-validate is not installed (desktop-file-utils)");
+    const TRun run = Run(validator, {entryPath});
+    QVERIFY(run.Started);
+    QVERIFY2(run.ExitCode == 0 && run.Output.isEmpty(), qPrintable(exec + u'\n' + run.Output));
 }
 
 void TestInstall::icon_data()

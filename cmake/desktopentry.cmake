@@ -1,0 +1,58 @@
+# Installs the desktop entry with an Exec line that finds the game wherever
+# it was installed. Run by `cmake --install`, where CMAKE_INSTALL_PREFIX is
+# the prefix of that install (--prefix included); install.cmake sets the
+# ZORVIK_ENTRY_* variables first.
+#
+# In a prefix whose bin folder is on every user's PATH (/usr, /usr/local, as
+# the Debian package installs into /usr/games) the entry names the program,
+# `Exec=zorvik`, as the source file has it. Anywhere else (~/.local, /opt/…)
+# it names the full path: GLib and the desktops drop an entry whose program
+# they cannot find on PATH, and ~/.local/bin is often not on it.
+cmake_policy(VERSION 3.25)
+if(IS_ABSOLUTE "${ZORVIK_ENTRY_BINDIR}")
+  set(bindir "${ZORVIK_ENTRY_BINDIR}")
+else()
+  set(bindir "${CMAKE_INSTALL_PREFIX}/${ZORVIK_ENTRY_BINDIR}")
+endif()
+cmake_path(NORMAL_PATH bindir)
+string(REGEX REPLACE "(.)/$" "\\1" bindir "${bindir}")
+
+if(bindir MATCHES "^/usr(/local)?/(bin|games)$")
+  set(exec zorvik)
+else()
+  set(exec "${bindir}/zorvik")
+  if(exec MATCHES "[\n\r\t]")
+    message(FATAL_ERROR "A desktop entry cannot start a program whose path holds a line break or a tab: ${exec}")
+  endif()
+  # A literal % is written %% (the rest are field codes).
+  string(REPLACE "%" "%%" exec "${exec}")
+  # A path with a blank or a character a shell reads is quoted; inside the
+  # quotes " ` $ and \ take a backslash, and every backslash of the line is
+  # then doubled once more, as the entry's string escapes ask.
+  if(exec MATCHES "[ \"'\\\\><~|&;$*?#()`]")
+    string(REPLACE "\\" "\\\\" exec "${exec}")
+    string(REPLACE "\"" "\\\"" exec "${exec}")
+    string(REPLACE "`" "\\`" exec "${exec}")
+    string(REPLACE "$" "\\$" exec "${exec}")
+    string(REPLACE "\\" "\\\\" exec "${exec}")
+    set(exec "\"${exec}\"")
+  endif()
+endif()
+
+# The Exec line replaced as it stands: a regular expression's replacement
+# would take the backslashes above for its own.
+file(READ "${ZORVIK_ENTRY_SOURCE}" entry)
+string(FIND "${entry}" "\nExec=" at)
+if(at LESS 0)
+  message(FATAL_ERROR "${ZORVIK_ENTRY_SOURCE} has no Exec line")
+endif()
+string(SUBSTRING "${entry}" 0 ${at} before)
+math(EXPR at "${at} + 1")
+string(SUBSTRING "${entry}" ${at} -1 after)
+string(FIND "${after}" "\n" end)
+string(SUBSTRING "${after}" ${end} -1 after)
+set(entry "${before}\nExec=${exec}${after}")
+get_filename_component(name "${ZORVIK_ENTRY_SOURCE}" NAME)
+set(generated "${ZORVIK_ENTRY_BUILD_DIR}/${name}")
+file(WRITE "${generated}" "${entry}")
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${ZORVIK_ENTRY_DATADIR}/applications" TYPE FILE FILES "${generated}")
