@@ -259,7 +259,7 @@ void TestDebPackage::nothingElseShipped()
 }
 
 // The entry starts the game by name: /usr/games is on every player's PATH on
-// Debian, and the same entry serves a copy installed from source.
+// Debian, as /usr/local/bin is for a copy installed from source there.
 void TestDebPackage::desktopEntryStartsTheGame()
 {
     const QHash<QString, QString> entry =
