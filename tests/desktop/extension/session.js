@@ -1,0 +1,51 @@
+// What the test extension does: loaded as a module of its own by
+// extension.js on GNOME Shell 43 and 44, appended to extension.mjs on 45 and
+// later. It is only ever copied into the private session that
+// tests/desktop/undergnome.sh starts.
+//
+// - Unsafe mode: org.gnome.Shell.Eval and org.gnome.Shell.Screenshot answer
+//   any caller on the (private) session bus.
+// - A virtual pointer and keyboard, made at once, so that the seat offers
+//   both to the clients from the start; tests drive them through Eval
+//   (globalThis.zorvikTest).
+// - The overview that GNOME Shell shows at start is left, so windows open on
+//   the desktop as after a log-in and a first click.
+var TestSession = class TestSession {
+    constructor(Main, Clutter) {
+        this._main = Main;
+        this._clutter = Clutter;
+        this._startupId = 0;
+    }
+
+    enable() {
+        // Without banners: GNOME Shell says that it was put in unsafe mode,
+        // and the banner would cover windows in the screenshots.
+        this._main.messageTray.bannerBlocked = true;
+        global.context.unsafe_mode = true;
+        const seat = this._clutter.get_default_backend().get_default_seat();
+        globalThis.zorvikTest = {
+            pointer: seat.create_virtual_device(this._clutter.InputDeviceType.POINTER_DEVICE),
+            keyboard: seat.create_virtual_device(this._clutter.InputDeviceType.KEYBOARD_DEVICE),
+            ready: false,
+        };
+        const layout = this._main.layoutManager;
+        if (layout._startingUp)
+            this._startupId = layout.connect('startup-complete', () => this._leaveOverview());
+        else
+            this._leaveOverview();
+    }
+
+    disable() {
+        if (this._startupId)
+            this._main.layoutManager.disconnect(this._startupId);
+        this._startupId = 0;
+        delete globalThis.zorvikTest;
+        global.context.unsafe_mode = false;
+        this._main.messageTray.bannerBlocked = false;
+    }
+
+    _leaveOverview() {
+        this._main.overview.hide();
+        globalThis.zorvikTest.ready = true;
+    }
+};

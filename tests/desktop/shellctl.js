@@ -1,0 +1,133 @@
+// Asks the GNOME Shell of a test session (tests/desktop/undergnome.sh) what
+// it sees, and drives its virtual pointer and keyboard. Run with gjs, on the
+// session bus of that session:
+//
+//   gjs shellctl.js eval CODE        runs CODE in GNOME Shell, prints its
+//                                    result as JSON
+//   gjs shellctl.js ready            exits 0 once the shell has started up
+//                                    and left its overview, 1 before
+//   gjs shellctl.js windows          prints a JSON array of the managed
+//                                    windows, bottom to top (see below)
+//   gjs shellctl.js screenshot FILE  saves the whole screen as a PNG
+//   gjs shellctl.js click X Y        moves the pointer to the screen point
+//                                    (X, Y) and clicks the left button there
+//   gjs shellctl.js key NAME...      presses and releases each key, named as
+//                                    Clutter names its key symbols (Tab,
+//                                    space, Return, a, ...)
+//
+// Each window is {title, x, y, width, height (its frame rectangle: what a
+// person sees as the window, without shadows), transientFor (the title of
+// its parent, or null), focus (has_focus), canMaximize, canMinimize,
+// canClose, minimized, hidden, maximized, modal (Mutter takes it as a modal
+// dialog), x11 (an X client, through Xwayland), wmClass}.
+//
+// Exits 1 with a message on stderr when the shell does not answer or the
+// code fails.
+imports.gi.versions.Gio = '2.0';
+const {Gio, GLib} = imports.gi;
+
+function shellCall(objectPath, iface, method, params, type) {
+    const reply = Gio.DBus.session.call_sync('org.gnome.Shell', objectPath, iface, method,
+        params, type ? new GLib.VariantType(type) : null, Gio.DBusCallFlags.NONE, 30000, null);
+    return reply.deepUnpack();
+}
+
+function evaluate(code) {
+    const [ok, result] = shellCall('/org/gnome/Shell', 'org.gnome.Shell', 'Eval',
+        new GLib.Variant('(s)', [code]), '(bs)');
+    if (!ok)
+        throw new Error(`GNOME Shell refused or failed the code: ${result || '(no unsafe mode)'}\n${code}`);
+    return result;
+}
+
+const WindowsCode = `(() => {
+    const Meta = imports.gi.Meta;
+    const windows = global.display.sort_windows_by_stacking(global.display.list_all_windows());
+    return windows.filter(w => !w.is_override_redirect()).map(w => {
+        const r = w.get_frame_rect();
+        const parent = w.get_transient_for();
+        return {
+            title: w.get_title(), x: r.x, y: r.y, width: r.width, height: r.height,
+            transientFor: parent ? parent.get_title() : null,
+            focus: w.has_focus(), canMaximize: w.can_maximize(), canMinimize: w.can_minimize(),
+            canClose: w.can_close(), minimized: w.minimized, hidden: w.is_hidden(),
+            maximized: typeof w.get_maximized === 'function' ? w.get_maximized() !== 0 : w.is_maximized(),
+            modal: w.get_window_type() === Meta.WindowType.MODAL_DIALOG,
+            x11: w.get_client_type() === Meta.WindowClientType.X11,
+            wmClass: w.get_wm_class(),
+        };
+    });
+})()`;
+
+// The virtual devices are the extension's; Clutter takes times in
+// microseconds of the monotonic clock.
+function clickCode(x, y) {
+    return `(() => {
+        const Clutter = imports.gi.Clutter;
+        const now = () => imports.gi.GLib.get_monotonic_time();
+        const pointer = globalThis.zorvikTest.pointer;
+        pointer.notify_absolute_motion(now(), ${x}, ${y});
+        pointer.notify_button(now(), Clutter.BUTTON_PRIMARY, Clutter.ButtonState.PRESSED);
+        pointer.notify_button(now(), Clutter.BUTTON_PRIMARY, Clutter.ButtonState.RELEASED);
+        return true;
+    })()`;
+}
+
+function keyCode(names) {
+    return `(() => {
+        const Clutter = imports.gi.Clutter;
+        const now = () => imports.gi.GLib.get_monotonic_time();
+        const keyboard = globalThis.zorvikTest.keyboard;
+        for (const name of ${JSON.stringify(names)}) {
+            const keyval = Clutter['KEY_' + name];
+            if (keyval === undefined)
+                throw new Error('no key ' + name);
+            keyboard.notify_keyval(now(), keyval, Clutter.KeyState.PRESSED);
+            keyboard.notify_keyval(now(), keyval, Clutter.KeyState.RELEASED);
+        }
+        return true;
+    })()`;
+}
+
+function main(args) {
+    const [command, ...rest] = args;
+    switch (command) {
+    case 'eval':
+        print(evaluate(rest.join(' ')));
+        return 0;
+    case 'ready':
+        return evaluate('globalThis.zorvikTest?.ready === true && !imports.ui.main.overview.visible') === 'true'
+            ? 0 : 1;
+    case 'windows':
+        print(evaluate(WindowsCode));
+        return 0;
+    case 'screenshot': {
+        const file = Gio.File.new_for_path(rest[0]).get_path();
+        const [ok] = shellCall('/org/gnome/Shell/Screenshot', 'org.gnome.Shell.Screenshot', 'Screenshot',
+            new GLib.Variant('(bbs)', [false, false, file]), '(bs)');
+        if (!ok)
+            throw new Error(`no screenshot written to ${file}`);
+        return 0;
+    }
+    case 'click':
+        if (rest.length !== 2 || rest.some(v => !/^-?\d+(\.\d+)?$/.test(v)))
+            throw new Error('usage: click X Y');
+        evaluate(clickCode(Number(rest[0]), Number(rest[1])));
+        return 0;
+    case 'key':
+        evaluate(keyCode(rest));
+        return 0;
+    default:
+        printerr('usage: gjs shellctl.js eval CODE | ready | windows | screenshot FILE | click X Y | key NAME...');
+        return 2;
+    }
+}
+
+let status;
+try {
+    status = main(ARGV);
+} catch (e) {
+    printerr(`shellctl: ${e.message}`);
+    status = 1;
+}
+imports.system.exit(status);

@@ -1,0 +1,192 @@
+#!/bin/sh
+# Runs a command as a client of a private, real GNOME Shell on Wayland
+# (Debian's gnome-shell, headless, one virtual monitor of 1280 × 800), as on a
+# GNOME desktop, and ends with the command's status.
+#
+#   tests/desktop/undergnome.sh COMMAND [ARGUMENT...]
+#
+# The session is the command's alone and touches nothing of the developer's:
+# a runtime folder of its own (mode 0700), a home with its own XDG folders,
+# settings in a key file in that home (GSETTINGS_BACKEND=keyfile), a private
+# D-Bus session bus and a private system bus (GNOME Shell needs one), each a
+# dbus-daemon with a configuration of its own that activates no service. A
+# test-only extension (extension/ beside this script) opens GNOME Shell's
+# Eval and Screenshot to the command and gives the seat a virtual pointer and
+# keyboard; the overview GNOME Shell shows at start is left before the
+# command runs. Every process started here ends with the run.
+#
+# The command gets what a GNOME Wayland session gives its programs:
+# WAYLAND_DISPLAY, DISPLAY and XAUTHORITY of the shell's Xwayland (started on
+# demand), XDG_SESSION_TYPE=wayland, XDG_CURRENT_DESKTOP=GNOME, the buses,
+# and the home. QT_QPA_PLATFORM is passed on as it is: leave it unset to let
+# Qt choose as on a desktop. Beside those:
+#   ZORVIK_SHELLCTL   the helper that asks the shell (gjs "$ZORVIK_SHELLCTL"
+#                     windows | screenshot FILE | click X Y | key NAME... |
+#                     eval CODE; see shellctl.js)
+#   ZORVIK_GNOME_LOG  GNOME Shell's output, to read when something is off
+#
+# Needs Debian's gnome-shell, gjs and dbus-daemon; Xwayland (package
+# xwayland) for X clients. Works as root and as an ordinary user.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in gnome-shell gjs dbus-daemon setsid; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "undergnome: $tool is not installed (apt-get install --no-install-recommends gnome-shell gjs xwayland)" >&2
+    exit 1
+  fi
+done
+[ $# -gt 0 ] || { echo "usage: tests/desktop/undergnome.sh COMMAND [ARGUMENT...]" >&2; exit 2; }
+
+top=$(mktemp -d "${TMPDIR:-/tmp}/zorvik-gnome.XXXXXX")
+runtime=$top/runtime
+home=$top/home
+mkdir -m 700 "$runtime"
+mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/.local/state"
+log=$top/gnome-shell.log
+groups=""
+cleanup() {
+  status=$?
+  set +e
+  # Each daemon leads a process group of its own: GNOME Shell's takes its
+  # Xwayland and whatever else it started with it.
+  for group in $groups; do kill -TERM "-$group" 2>/dev/null; done
+  for group in $groups; do
+    tries=0
+    while kill -0 "-$group" 2>/dev/null && [ "$tries" -lt 100 ]; do
+      tries=$((tries + 1))
+      sleep 0.1
+    done
+    kill -KILL "-$group" 2>/dev/null
+  done
+  # GNOME Shell leaves the lock files and sockets of its X displays behind.
+  for lock in /tmp/.X*-lock; do
+    [ -f "$lock" ] && [ -n "${shell_group:-}" ] || continue
+    [ "$(tr -d ' \n' <"$lock" 2>/dev/null)" = "$shell_group" ] || continue
+    number=${lock#/tmp/.X}
+    number=${number%-lock}
+    rm -f "$lock" "/tmp/.X11-unix/X$number"
+  done
+  if [ "$status" -ne 0 ] && [ -n "${ZORVIK_GNOME_KEEP_LOG:-}" ]; then cp "$log" "$ZORVIK_GNOME_KEEP_LOG" 2>/dev/null; fi
+  rm -rf "$top"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 2' INT TERM HUP
+
+# ---- The buses ---------------------------------------------------------------
+bus_config() { # TYPE SOCKET
+  cat <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>$1</type>
+  <listen>unix:path=$2</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+  </policy>
+</busconfig>
+EOF
+}
+# start_group NAME COMMAND...: starts COMMAND in a session and process group
+# of its own, whose number it keeps in $top/NAME.group.
+start_group() {
+  _name=$1
+  shift
+  setsid sh -c 'echo $$ >"$0"; exec "$@"' "$top/$_name.group" "$@" </dev/null >>"$log" 2>&1 &
+  _tries=0
+  until [ -s "$top/$_name.group" ]; do
+    _tries=$((_tries + 1))
+    [ "$_tries" -le 300 ] || { echo "undergnome: $_name did not start" >&2; exit 1; }
+    sleep 0.05
+  done
+  groups="$groups $(cat "$top/$_name.group")"
+}
+await_socket() { # PATH WHAT
+  tries=0
+  until [ -S "$1" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 300 ]; then
+      echo "undergnome: $2 did not start:" >&2
+      tail -n 40 "$log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+bus_config system "$runtime/system_bus_socket" >"$top/system.conf"
+bus_config session "$runtime/bus" >"$top/session.conf"
+start_group system-bus dbus-daemon --nofork --nopidfile --config-file="$top/system.conf"
+start_group session-bus dbus-daemon --nofork --nopidfile --config-file="$top/session.conf"
+await_socket "$runtime/system_bus_socket" "the private system bus"
+await_socket "$runtime/bus" "the private session bus"
+
+# ---- Settings and the test extension ------------------------------------------
+uuid=zorvik-test@zorvik.github.io
+extension=$home/.local/share/gnome-shell/extensions/$uuid
+mkdir -p "$extension" "$home/.config/glib-2.0/settings"
+major=$(gnome-shell --version | sed -n 's/^GNOME Shell \([0-9]*\).*/\1/p')
+cp "$here/extension/metadata.json" "$extension/"
+if [ "${major:-0}" -ge 45 ]; then
+  cat "$here/extension/extension.mjs" "$here/extension/session.js" >"$extension/extension.js"
+else
+  cp "$here/extension/extension.js" "$here/extension/session.js" "$extension/"
+fi
+# No welcome tour, no animations to wait for, the extension on.
+cat >"$home/.config/glib-2.0/settings/keyfile" <<EOF
+[org/gnome/shell]
+enabled-extensions=['$uuid']
+disable-user-extensions=false
+welcome-dialog-last-shown-version='999'
+
+[org/gnome/desktop/interface]
+enable-animations=false
+EOF
+
+# From here on this script, GNOME Shell and the command live in the session.
+unset DISPLAY WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+  XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$runtime" \
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$runtime/system_bus_socket" \
+  GSETTINGS_BACKEND=keyfile XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome NO_AT_BRIDGE=1
+
+# ---- GNOME Shell ---------------------------------------------------------------
+# Xwayland's sockets go where every X server's do. A system that never ran
+# one may lack the folder; GNOME Shell would make it under its umask and
+# then refuse it as not writable by all.
+if [ ! -d /tmp/.X11-unix ]; then
+  mkdir -m 1777 /tmp/.X11-unix 2>/dev/null || true
+fi
+socket=wayland-zorvik
+began=$(date +%s%N)
+start_group shell gnome-shell --wayland --headless --virtual-monitor 1280x800 \
+  --wayland-display="$socket"
+shell_group=$(cat "$top/shell.group")
+shellctl() { gjs "$here/shellctl.js" "$@"; }
+tries=0
+until shellctl ready 2>/dev/null; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 600 ] || ! kill -0 "$shell_group" 2>/dev/null; then
+    echo "undergnome: GNOME Shell did not come up:" >&2
+    tail -n 60 "$log" >&2
+    exit 1
+  fi
+  sleep 0.2
+done
+up_ms=$((($(date +%s%N) - began) / 1000000))
+# Xwayland's display and its cookie, as GNOME Shell set them for its clients.
+x_display=$(shellctl eval 'imports.gi.GLib.getenv("DISPLAY")' | tr -d '"')
+x_auth=$(shellctl eval 'imports.gi.GLib.getenv("XAUTHORITY")' | tr -d '"')
+[ "$x_display" != null ] || x_display=""
+[ "$x_auth" != null ] || x_auth=""
+rss=$(sed -n 's/^VmRSS:[[:space:]]*//p' "/proc/$shell_group/status" 2>/dev/null || true)
+echo "undergnome: $(gnome-shell --version) up in ${up_ms} ms, resident ${rss:-?}, Xwayland display ${x_display:-none}" >&2
+
+status=0
+env ${x_display:+DISPLAY="$x_display"} ${x_auth:+XAUTHORITY="$x_auth"} WAYLAND_DISPLAY="$socket" \
+  ZORVIK_SHELLCTL="$here/shellctl.js" ZORVIK_GNOME_LOG="$log" "$@" || status=$?
+exit "$status"
