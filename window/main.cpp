@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "window/desktopplatform.h"
 #include "window/gamesession.h"
 #include "window/screenscale.h"
 
 int main(int argc, char* argv[])
 {
     zorvik::RoundScaleToWholePixels();
+    zorvik::PreferXWaylandOnGnome(argc, argv);
     QApplication app(argc, argv);
     zorvik::SetUpApplication();
     const int status = [&app] {
