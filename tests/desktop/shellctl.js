@@ -18,8 +18,11 @@
 // Each window is {title, x, y, width, height (its frame rectangle: what a
 // person sees as the window, without shadows), transientFor (the title of
 // its parent, or null), focus (has_focus), canMaximize, canMinimize,
-// canClose, minimized, hidden, maximized, modal (Mutter takes it as a modal
-// dialog), x11 (an X client, through Xwayland), wmClass}.
+// canClose, minimized, hidden, mapped (on the stage, placed and drawn),
+// maximized, modal (Mutter takes it as a modal
+// dialog), x11 (an X client, through Xwayland), clientDecorated (the client
+// draws its own title bar, whose buttons Mutter neither knows nor
+// draws), wmClass}.
 //
 // Exits 1 with a message on stderr when the shell does not answer or the
 // code fails.
@@ -46,14 +49,17 @@ const WindowsCode = `(() => {
     return windows.filter(w => !w.is_override_redirect()).map(w => {
         const r = w.get_frame_rect();
         const parent = w.get_transient_for();
+        const actor = w.get_compositor_private();
         return {
             title: w.get_title(), x: r.x, y: r.y, width: r.width, height: r.height,
             transientFor: parent ? parent.get_title() : null,
             focus: w.has_focus(), canMaximize: w.can_maximize(), canMinimize: w.can_minimize(),
             canClose: w.can_close(), minimized: w.minimized, hidden: w.is_hidden(),
+            mapped: actor ? actor.mapped : false,
             maximized: typeof w.get_maximized === 'function' ? w.get_maximized() !== 0 : w.is_maximized(),
             modal: w.get_window_type() === Meta.WindowType.MODAL_DIALOG,
             x11: w.get_client_type() === Meta.WindowClientType.X11,
+            clientDecorated: w.is_client_decorated(),
             wmClass: w.get_wm_class(),
         };
     });

@@ -44,6 +44,7 @@ mkdir -m 700 "$runtime"
 mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/.local/state"
 log=$top/gnome-shell.log
 groups=""
+watcher=""
 cleanup() {
   status=$?
   set +e
@@ -66,6 +67,7 @@ cleanup() {
     number=${number%-lock}
     rm -f "$lock" "/tmp/.X11-unix/X$number"
   done
+  kill "$watcher" 2>/dev/null
   if [ "$status" -ne 0 ] && [ -n "${ZORVIK_GNOME_KEEP_LOG:-}" ]; then cp "$log" "$ZORVIK_GNOME_KEEP_LOG" 2>/dev/null; fi
   rm -rf "$top"
   exit "$status"
@@ -118,6 +120,12 @@ await_socket() { # PATH WHAT
     sleep 0.1
   done
 }
+# Should this script itself be killed outright (a test runner's deadline),
+# a watcher of its own ends the session all the same.
+setsid sh -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done
+  for group in $(cat "$2"/*.group 2>/dev/null); do kill -KILL "-$group" 2>/dev/null; done
+  rm -rf "$2"' sh $$ "$top" </dev/null >/dev/null 2>&1 &
+watcher=$!
 bus_config system "$runtime/system_bus_socket" >"$top/system.conf"
 bus_config session "$runtime/bus" >"$top/session.conf"
 start_group system-bus dbus-daemon --nofork --nopidfile --config-file="$top/system.conf"

@@ -55,8 +55,8 @@ void TestDesktopPlatform::xwaylandOnlyOnGnomeOnWayland()
     QByteArray value("xcb");
     char* argv[] = {program.data(), argument.data(), value.data(), nullptr};
     const int argc = argument.isEmpty() ? 1 : 3;
-    QCOMPARE(zorvik::ShouldPreferXWayland(chosen.constData(), argc, argv, session.constData(), desktops.constData(),
-                 display.constData()),
+    QCOMPARE(zorvik::ShouldPreferXWayland(
+                 chosen.constData(), argc, argv, session.constData(), desktops.constData(), display.constData()),
         xwayland);
 }
 
