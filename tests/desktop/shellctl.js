@@ -59,7 +59,10 @@ const WindowsCode = `(() => {
             maximized: typeof w.get_maximized === 'function' ? w.get_maximized() !== 0 : w.is_maximized(),
             modal: w.get_window_type() === Meta.WindowType.MODAL_DIALOG,
             x11: w.get_client_type() === Meta.WindowClientType.X11,
-            clientDecorated: w.is_client_decorated(),
+            // Mutter draws title bars only for X clients that want one (48
+            // no longer says so in a call of its own).
+            clientDecorated: typeof w.is_client_decorated === 'function' ? w.is_client_decorated()
+                : w.get_client_type() === Meta.WindowClientType.WAYLAND || !w.decorated,
             wmClass: w.get_wm_class(),
         };
     });
@@ -102,7 +105,7 @@ function main(args) {
         print(evaluate(rest.join(' ')));
         return 0;
     case 'ready':
-        return evaluate('globalThis.zorvikTest?.ready === true && !imports.ui.main.overview.visible') === 'true'
+        return evaluate('globalThis.zorvikTest?.ready() === true') === 'true'
             ? 0 : 1;
     case 'windows':
         print(evaluate(WindowsCode));

@@ -7,7 +7,8 @@
 //   any caller on the (private) session bus.
 // - A virtual pointer and keyboard, made at once, so that the seat offers
 //   both to the clients from the start; tests drive them through Eval
-//   (globalThis.zorvikTest).
+//   (globalThis.zorvikTest, which Eval reaches on every version, where the
+//   shell's own modules are out of its reach from 45 on).
 // - The overview that GNOME Shell shows at start is left, so windows open on
 //   the desktop as after a log-in and a first click.
 var TestSession = class TestSession {
@@ -15,6 +16,7 @@ var TestSession = class TestSession {
         this._main = Main;
         this._clutter = Clutter;
         this._startupId = 0;
+        this._started = false;
     }
 
     enable() {
@@ -26,7 +28,8 @@ var TestSession = class TestSession {
         globalThis.zorvikTest = {
             pointer: seat.create_virtual_device(this._clutter.InputDeviceType.POINTER_DEVICE),
             keyboard: seat.create_virtual_device(this._clutter.InputDeviceType.KEYBOARD_DEVICE),
-            ready: false,
+            // Started up, and the overview left.
+            ready: () => this._started && !this._main.overview.visible,
         };
         const layout = this._main.layoutManager;
         if (layout._startingUp)
@@ -46,6 +49,6 @@ var TestSession = class TestSession {
 
     _leaveOverview() {
         this._main.overview.hide();
-        globalThis.zorvikTest.ready = true;
+        this._started = true;
     }
 };
