@@ -25,6 +25,9 @@
 #                     eval CODE; see shellctl.js)
 #   ZORVIK_GNOME_LOG  GNOME Shell's output, to read when something is off
 #
+# ZORVIK_GNOME_MONITOR gives the virtual monitor another size (WxH, or
+# WxH@R), for a look at a larger screen; tests keep 1280 × 800.
+#
 # Needs Debian's gnome-shell, gjs and dbus-daemon; Xwayland (package
 # xwayland) for X clients. Works as root and as an ordinary user.
 set -eu
@@ -171,7 +174,7 @@ if [ ! -d /tmp/.X11-unix ]; then
 fi
 socket=wayland-zorvik
 began=$(date +%s%N)
-start_group shell gnome-shell --wayland --headless --virtual-monitor 1280x800 \
+start_group shell gnome-shell --wayland --headless --virtual-monitor "${ZORVIK_GNOME_MONITOR:-1280x800}" \
   --wayland-display="$socket"
 shell_group=$(cat "$top/shell.group")
 shellctl() { gjs "$here/shellctl.js" "$@"; }
