@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "boardpicture.h"
-#include "desktopplatform.h"
-#include "gamedialog.h"
+#include "window/desktopplatform.h"
+#include "dialogs/gamedialog.h"
 #include "windowtesting.h"
 
 using picture::Cell;
