@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "gamedialog.h"
 #include "gameresources.h"
 #include "settingspath.h"
 
@@ -30,6 +31,7 @@ void SetUpApplication()
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(GamePicture(TPicture::Icon))));
     // Lets a desktop match the windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zorvik.Zorvik2"));
+    KeepModalWindowsActive();
 }
 
 TGameSession::TGameSession(const std::filesystem::path& exeDir)
