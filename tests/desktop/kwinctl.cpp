@@ -60,9 +60,9 @@ int main(int argc, char* argv[])
     if (args[0] == QLatin1String("board") && args.size() == 5) {
         const QImage shot(args[1]);
         if (shot.isNull()) return Done(false, "reading the shot");
-        const QRect board = kwintesting::FindBoard(shot, {args[2].toInt(), args[3].toInt()}, args[4].toInt());
+        const QRect board = boardlook::FindBoard(shot, {args[2].toInt(), args[3].toInt()}, args[4].toInt());
         std::printf(
-            "board at %d,%d: %s\n", board.x(), board.y(), qPrintable(kwintesting::LookAtBoard(shot, board).Summary()));
+            "board at %d,%d: %s\n", board.x(), board.y(), qPrintable(boardlook::LookAtBoard(shot, board).Summary()));
         return 0;
     }
     TKwinSession kwin;

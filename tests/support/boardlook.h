@@ -9,7 +9,7 @@
 // same. A crisp board has a black outline of one thickness all round, the
 // few colours of its pictures, and one picture of a robot.
 
-namespace kwintesting {
+namespace boardlook {
 
 struct TBoardSide {
     int MinBlack = 0; // the thinnest and thickest run of pure black along the side,
@@ -35,4 +35,4 @@ TBoardLook LookAtBoard(const QImage& shot, const QRect& board);
 // which begins where the board does.
 QRect FindBoard(const QImage& shot, QPoint near, int side);
 
-} // namespace kwintesting
+} // namespace boardlook

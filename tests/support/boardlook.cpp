@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace kwintesting {
+namespace boardlook {
 
 namespace {
 
@@ -171,4 +171,4 @@ QString TBoardLook::Summary() const
         .arg(DistinctRobots);
 }
 
-} // namespace kwintesting
+} // namespace boardlook
