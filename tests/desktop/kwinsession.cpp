@@ -327,11 +327,54 @@ QRect TKwinSession::ScreenGeometry()
     return answer ? RectOf(QJsonDocument::fromJson(answer->toUtf8()).array()) : QRect();
 }
 
+namespace {
+
+// An X server's frame buffer as Xvfb -fbdir keeps it: an XWD file (a header
+// of big-endian 32-bit fields, the window's name, a colour map, then the
+// pixels). Empty unless it holds 32-bit pixels in the machine's order.
+QImage ReadFrameBuffer(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = file.readAll();
+    const auto field = [&](int i) {
+        const auto* p = reinterpret_cast<const uchar*>(data.constData()) + 4 * i;
+        return data.size() >= 4 * (i + 1) ? quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3] : 0u;
+    };
+    const quint32 headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
+    const quint32 bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+    const qsizetype pixels = qsizetype(headerSize) + qsizetype(colours) * 12;
+    if (bitsPerPixel != 32 || byteOrder != (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 0u : 1u)
+        || data.size() < pixels + qsizetype(bytesPerLine) * height)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(data.constData() + pixels), int(width), int(height), int(bytesPerLine),
+        QImage::Format_RGB32)
+        .copy();
+}
+
+} // namespace
+
 QImage TKwinSession::Shot(QRect area)
 {
     if (!d->Problem.isEmpty()) return {};
     if (area.isEmpty()) area = ScreenGeometry();
     if (area.isEmpty()) return {};
+    const QString frameBuffer = qEnvironmentVariable("ZORVIK_KWIN_FRAMEBUFFER");
+    if (!frameBuffer.isEmpty()) {
+        // KWin draws into the X server's window while it is read: the same
+        // picture twice in a row is a whole one.
+        QImage shot, again = ReadFrameBuffer(frameBuffer);
+        WaitUntil(
+            [&] {
+                shot = again;
+                again = ReadFrameBuffer(frameBuffer);
+                return !shot.isNull() && shot == again;
+            },
+            10000);
+        const qreal scale = Scale();
+        return shot.copy(QRect(QPoint(qRound(area.x() * scale), qRound(area.y() * scale)),
+            QSize(qRound(area.width() * scale), qRound(area.height() * scale))));
+    }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return {};
     QDBusMessage reply;

@@ -75,7 +75,9 @@ public:
     bool MoveClientTo(const QString& id, QPoint at);
 
     // The screen's area `area` (logical pixels; empty: the whole screen) as
-    // KWin composes it, one image pixel per device pixel.
+    // KWin composes it, one image pixel per device pixel: through KWin's
+    // ScreenShot2, or where KWin draws into an X server's window
+    // (underkwin.sh --backend x11), from that server's frame buffer.
     QImage Shot(QRect area = QRect());
     QRect ScreenGeometry();
 

@@ -12,6 +12,12 @@
 #                   applications: apply scaling themselves"): X11 pixels are
 #                   the screen's device pixels, and Xft.dpi says 96 × S.
 #                   Implies --xwayland.
+#   --backend B     virtual: KWin's virtual screen; x11: KWin draws into a
+#                   window of a private Xvfb (the screen is then Xvfb's
+#                   frame buffer, ZORVIK_KWIN_FRAMEBUFFER); the default is
+#                   virtual, but x11 for KWin 6 where no DRM render node is
+#                   (there KWin 6 draws without OpenGL and so takes no
+#                   screenshots of its own)
 #   --keep DIR      keeps KWin's log and the session's folders in DIR
 #   --report        says how long KWin took to come up and the memory it and
 #                   Xwayland held, at the end
@@ -51,6 +57,7 @@ xwayland=""
 x11_scale=""
 keep=""
 report=""
+backend=""
 while [ $# -gt 0 ]; do
   case "$1" in
   --scale) scale=${2:?}; shift 2 ;;
@@ -58,6 +65,7 @@ while [ $# -gt 0 ]; do
   --xwayland) xwayland=yes; shift ;;
   --x11-scale) x11_scale=${2:?}; xwayland=yes; shift 2 ;;
   --keep) keep=${2:?}; shift 2 ;;
+  --backend) backend=${2:?}; shift 2 ;;
   --report) report=yes; shift ;;
   --) shift; break ;;
   -*) usage ;;
@@ -94,6 +102,22 @@ mkdir -p "$home/.config" "$home/.local/share/applications" "$home/.cache" "$home
 kwin_pid=""
 bus_pid=""
 hold_pid=""
+xvfb_pid=""
+began=""
+up=""
+memory_report() {
+  _kwin_rss=$(sed -n 's/^VmHWM:[[:space:]]*//p' "/proc/$kwin_pid/status" 2>/dev/null)
+  _x=""
+  for _p in /proc/[0-9]*; do
+    [ "$(cat "$_p/comm" 2>/dev/null)" = Xwayland ] && grep -q "^PPid:[[:space:]]*$kwin_pid\$" "$_p/status" 2>/dev/null &&
+      _x=${_p#/proc/}
+  done
+  _x_rss=""
+  [ -n "$_x" ] && _x_rss=$(sed -n 's/^VmHWM:[[:space:]]*//p' "/proc/$_x/status" 2>/dev/null)
+  [ -n "$up" ] || return 0
+  echo "underkwin: kwin_wayland came up in $(awk "BEGIN { printf \"%.2f\", $up - $began }") s;" \
+    "peak memory: kwin_wayland $_kwin_rss${_x_rss:+, Xwayland $_x_rss}" >&2
+}
 status=0
 cleanup() {
   trap - EXIT
@@ -117,6 +141,10 @@ cleanup() {
   if [ -n "$bus_pid" ]; then
     kill "$bus_pid" 2>/dev/null
     wait "$bus_pid" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
   fi
   if [ -n "$keep" ]; then
     mkdir -p "$keep" && cp -R "$session/." "$keep/" 2>/dev/null
@@ -225,13 +253,50 @@ fi
 socket=wayland-zorvik
 now() { date +%s.%N; }
 
+# KWin 6 renders with OpenGL only on a DRM render node; without one its
+# virtual screen is drawn by QPainter, and KWin offers no screenshots. Its
+# window on an X server is drawn alike, and the X server's frame buffer then
+# shows what KWin composed, pixel for pixel.
+if [ -z "$backend" ]; then
+  backend=virtual
+  case "$("$kwin" --version 2>/dev/null)" in
+  *" 5."*) ;;
+  *) ls /dev/dri/renderD* >/dev/null 2>&1 || backend=x11 ;;
+  esac
+fi
+case "$backend" in
+virtual) output="--virtual" ;;
+x11)
+  if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "underkwin: --backend x11 needs Xvfb (Debian: xvfb)" >&2
+    status=1
+    exit 1
+  fi
+  mkdir "$session/fb"
+  device=$(awk "BEGIN { printf \"%dx%d\", $width * $scale + 0.5, $height * $scale + 0.5 }")
+  mkfifo "$session/xvfb-display"
+  Xvfb -displayfd 3 -screen 0 "${device}x24" -fbdir "$session/fb" -nolisten tcp \
+    3>"$session/xvfb-display" </dev/null >"$session/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  if ! read -r xvfb_display <"$session/xvfb-display"; then
+    echo "underkwin: Xvfb did not start:" >&2
+    cat "$session/xvfb.log" >&2
+    status=1
+    exit 1
+  fi
+  output="--x11-display :$xvfb_display"
+  export ZORVIK_KWIN_FRAMEBUFFER="$session/fb/Xvfb_screen0"
+  ;;
+*) usage ;;
+esac
+
 # No lock screen, no global shortcuts, no activities: nothing here needs them,
 # and each would look for more of a Plasma session. KWin's own Qt goes on its
 # own platform and scale whatever the command is given.
 start_kwin() {
   env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_SCALE_FACTOR_ROUNDING_POLICY \
     KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_FORCE_STDERR_LOGGING=1 \
-    "$kwin" --virtual --socket "$socket" --width "$width" --height "$height" --scale "$scale" \
+    "$kwin" $output --socket "$socket" --width "$width" --height "$height" --scale "$scale" \
     --no-lockscreen --no-global-shortcuts --no-kactivities "$@" </dev/null >"$session/kwin.log" 2>&1 &
   kwin_pid=$!
 }
@@ -247,12 +312,14 @@ fi
 # Up once the socket is there and KWin answers on the bus with its scripting
 # and its screenshots (and Xwayland has said its display). The bound only
 # ends a KWin that will not come up; it is no speed target.
+screenshots=org.kde.KWin.ScreenShot2
+[ "$backend" = x11 ] && screenshots=org.kde.KWin
 has_name() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
 }
 ready() {
-  [ -S "$runtime/$socket" ] && has_name org.kde.KWin && has_name org.kde.KWin.ScreenShot2 &&
+  [ -S "$runtime/$socket" ] && has_name org.kde.KWin && has_name "$screenshots" &&
     { [ -z "$xwayland" ] || [ -s "$session/display" ]; }
 }
 tries=0
@@ -268,18 +335,6 @@ until ready; do
 done
 up=$(now)
 
-memory_report() {
-  _kwin_rss=$(sed -n 's/^VmHWM:[[:space:]]*//p' "/proc/$kwin_pid/status" 2>/dev/null)
-  _x=""
-  for _p in /proc/[0-9]*; do
-    [ "$(cat "$_p/comm" 2>/dev/null)" = Xwayland ] && grep -q "^PPid:[[:space:]]*$kwin_pid\$" "$_p/status" 2>/dev/null &&
-      _x=${_p#/proc/}
-  done
-  _x_rss=""
-  [ -n "$_x" ] && _x_rss=$(sed -n 's/^VmHWM:[[:space:]]*//p' "/proc/$_x/status" 2>/dev/null)
-  echo "underkwin: kwin_wayland came up in $(awk "BEGIN { printf \"%.2f\", $up - $began }") s;" \
-    "peak memory: kwin_wayland $_kwin_rss${_x_rss:+, Xwayland $_x_rss}" >&2
-}
 
 export WAYLAND_DISPLAY="$socket"
 export ZORVIK_KWIN_SCALE="$scale"
