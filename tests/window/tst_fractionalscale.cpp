@@ -76,6 +76,8 @@ private slots:
     void boardStaysEven();
     void playersOwnPolicyWins_data();
     void playersOwnPolicyWins();
+    void waylandTakesTheCompositorsScale_data();
+    void waylandTakesTheCompositorsScale();
     void boardEvenAtAnExactScale_data();
     void boardEvenAtAnExactScale();
 
@@ -208,6 +210,33 @@ void TestFractionalScale::playersOwnPolicyWins()
     const TProbedWindow window = RunProbedGame(desktop);
     QVERIFY2(window.Failure.isEmpty(), qPrintable(window.Failure));
     QCOMPARE(window.Scale, scale);
+}
+
+void TestFractionalScale::waylandTakesTheCompositorsScale_data()
+{
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<bool>("passThrough");
+
+    QTest::newRow("Wayland asked for") << QByteArray("wayland") << QByteArray() << true;
+    QTest::newRow("Wayland first of a list") << QByteArray("wayland;xcb") << QByteArray("x11") << true;
+    QTest::newRow("Qt's choice in a Wayland session") << QByteArray() << QByteArray("wayland") << true;
+    QTest::newRow("X11 asked for in a Wayland session") << QByteArray("xcb") << QByteArray("wayland") << false;
+    QTest::newRow("Qt's choice in an X11 session") << QByteArray() << QByteArray("x11") << false;
+    QTest::newRow("no session") << QByteArray() << QByteArray() << false;
+    QTest::newRow("offscreen") << QByteArray("offscreen") << QByteArray("wayland") << false;
+}
+
+// On Wayland the game leaves the compositor's scale to Qt as it is, which
+// Qt then draws at; everywhere else it rounds.
+void TestFractionalScale::waylandTakesTheCompositorsScale()
+{
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, session);
+    QFETCH(bool, passThrough);
+
+    QCOMPARE(zorvik::GameRoundingPolicy(platform, session),
+        passThrough ? Qt::HighDpiScaleFactorRoundingPolicy::PassThrough : Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }
 
 void TestFractionalScale::boardEvenAtAnExactScale_data()
