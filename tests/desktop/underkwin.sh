@@ -202,6 +202,16 @@ AnimationDurationFactor=0
 [KScreen]
 XwaylandClientsScale=$([ -n "$x11_scale" ] && echo true || echo false)
 EOF
+# KWin 6 keeps each screen's scale in kwinoutputconfig.json and gives a new
+# screen of unknown size the scale 1, whatever --scale says; this file has
+# every screen without an EDID (the virtual one, a window on X) at --scale.
+cat >"$XDG_CONFIG_HOME/kwinoutputconfig.json" <<EOF
+[
+  {"name": "outputs", "data": [{"connectorName": "Virtual-0", "edidIdentifier": "", "scale": $scale}]},
+  {"name": "setups", "data": [{"lidClosed": false,
+    "outputs": [{"enabled": true, "outputIndex": 0, "position": {"x": 0, "y": 0}, "priority": 0}]}]}
+]
+EOF
 cat >"$XDG_CONFIG_HOME/kscreenlockerrc" <<EOF
 [Daemon]
 Autolock=false
