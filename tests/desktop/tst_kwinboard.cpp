@@ -45,16 +45,24 @@ void TestKwinBoard::boardCrispOnTheScreen()
     const QString failure = game.Start(LowHighScores());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
+    // KWin puts a window's surface on whole device pixels; the window's
+    // width times the scale is not whole (557 × 1.5 = 835.5), and where the
+    // window's edges fall on half pixels KWin 6.3 shrinks the surface by a
+    // pixel. The window goes where its surface starts on a whole device
+    // pixel at every scale tested, as a player may put it.
     const qreal scale = FKwin->Scale();
     const int side = qRound(BoardSide * scale);
-    // Where KWin put the window: the board's top-left corner is the corner of
-    // the window's own surface, its device pixel found in the picture.
-    const QRect client = game.Main().Client;
-    const QRect around = client.adjusted(-4, -4, 4, 4);
-    const QImage shot = FKwin->Shot(around);
+    const QPoint place(200, 200);
+    QVERIFY(FKwin->MoveClientTo(game.Main().Id, place));
+    QVERIFY(FKwin->WaitForWindows(
+        [&](const QList<TKwinWindow>& windows) {
+            return std::any_of(windows.begin(), windows.end(),
+                [&](const TKwinWindow& w) { return w.Id == game.Main().Id && w.Client.topLeft() == place; });
+        },
+        10000));
+    const QImage shot = FKwin->Shot(QRect(place, game.Main().Client.size()));
     QVERIFY2(!shot.isNull(), qPrintable(FKwin->Problem()));
-    const QRect board = boardlook::FindBoard(shot, QPoint(qRound(4 * scale), qRound(4 * scale)), side);
-    const boardlook::TBoardLook look = boardlook::LookAtBoard(shot, board);
+    const boardlook::TBoardLook look = boardlook::LookAtBoard(shot, QRect(0, 0, side, side));
     const QString seen =
         QStringLiteral("scale %1, window %2: %3").arg(scale).arg(Describe(game.Main()), look.Summary());
 

@@ -144,10 +144,13 @@ QRect FindBoard(const QImage& shot, QPoint near, int side)
             break;
         }
     }
-    // The left edge: where the title bar begins above it.
+    // The left edge: the first black pixel of the board's middle row after
+    // what lies beside the window (a frame, a shadow), which is not black.
     int left = near.x();
-    for (int x = near.x() - 3; x <= near.x() + 3; ++x) {
-        if (light({x, top - 1})) {
+    const int row = top + side / 2;
+    const auto black = [&](QPoint p) { return shot.rect().contains(p) && (shot.pixel(p) & 0xFFFFFF) == Black; };
+    for (int x = near.x() - 4; x <= near.x() + 4; ++x) {
+        if (black({x, row}) && shot.rect().contains(QPoint(x - 1, row)) && !black({x - 1, row})) {
             left = x;
             break;
         }

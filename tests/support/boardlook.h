@@ -32,7 +32,8 @@ TBoardLook LookAtBoard(const QImage& shot, const QRect& board);
 // The board's outer square in a shot of the main window, found near its
 // corner `near` (the top-left of the window's own surface) and with the side
 // `side`: the board lies in that corner, right under the light title bar,
-// which begins where the board does.
+// its black outline right beside what lies at the window's edge (a frame
+// or a shadow, not black).
 QRect FindBoard(const QImage& shot, QPoint near, int side);
 
 } // namespace boardlook
