@@ -109,7 +109,9 @@ std::optional<TKwinWindow> TGameUnderKwin::WaitForDialog(const QString& caption)
 {
     const qint64 pid = FProcess.processId();
     return FKwin.WaitForWindow(
-        [&](const TKwinWindow& w) { return w.Pid == pid && w.Caption.contains(caption) && w.Id != FMain.Id; },
+        [&](const TKwinWindow& w) {
+            return w.Pid == pid && w.Caption.contains(caption) && w.Id != FMain.Id && w.Active;
+        },
         WindowBound);
 }
 

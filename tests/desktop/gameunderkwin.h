@@ -30,8 +30,9 @@ public:
     // The text a control of the main window showed at the first paint.
     QString ControlText(const QString& name) const;
 
-    // Waits for a window of the game's, transient for the main window, whose
-    // caption contains `caption`.
+    // Waits for a window of the game's other than the main window whose
+    // caption contains `caption`, until KWin has made it active (as it does
+    // with a dialog that comes up), so that keys typed next reach it.
     std::optional<kwintesting::TKwinWindow> WaitForDialog(const QString& caption);
     // Waits until no window's caption contains `caption`.
     bool WaitUntilGone(const QString& caption);

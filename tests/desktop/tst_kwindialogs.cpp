@@ -47,7 +47,7 @@ private slots:
     void dialogsSitOverTheGame();
     void keysStayWithTheDialog_data();
     void keysStayWithTheDialog();
-    void minimisedDialogComesBack();
+    void minimisedDialogIsNeverLost();
 
 private:
     // Brings `dialog` up in `game` and returns it as KWin has it.
@@ -162,25 +162,42 @@ void TestKwinDialogs::keysStayWithTheDialog()
     if (!saved.isEmpty()) QVERIFY2(game.Settings().contains(saved), game.Settings().constData());
 }
 
-// A dialog minimised from KWin's title bar cannot be lost behind a main
-// window that ignores everything: KWin activates the main window, which
-// hands activation back, and the dialog comes back.
-void TestKwinDialogs::minimisedDialogComesBack()
+// A dialog minimised from KWin's title bar is never lost behind a main
+// window that ignores everything: either it comes back at once (on Qt 6.4
+// the game hands activation back to it), or KWin, which knows it is modal
+// (Qt 6.8 says so), minimises the whole game with it, and bringing the
+// main window back, as its task bar entry would, brings the dialog back
+// active.
+void TestKwinDialogs::minimisedDialogIsNeverLost()
 {
     TGameUnderKwin game(*FKwin);
     const QString failure = game.Start(LowHighScores());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const std::optional<TKwinWindow> shown = Open(game, TDialog::Scores);
     QVERIFY2(shown, qPrintable(Describe(FKwin->Windows())));
+    const QString main = game.Main().Id;
+    const auto state = [&](const QList<TKwinWindow>& windows, const QString& id) {
+        const auto it = std::find_if(windows.begin(), windows.end(), [&](const TKwinWindow& w) { return w.Id == id; });
+        return it == windows.end() ? TKwinWindow() : *it;
+    };
+    const auto dialogBack = [&](const QList<TKwinWindow>& windows) {
+        const TKwinWindow dialog = state(windows, shown->Id);
+        return dialog.Active && !dialog.Minimized;
+    };
 
     QVERIFY(FKwin->SetMinimized(shown->Id, true));
-    const bool back = FKwin->WaitForWindows(
+    bool together = false;
+    const bool settled = FKwin->WaitForWindows(
         [&](const QList<TKwinWindow>& windows) {
-            return std::any_of(windows.begin(), windows.end(),
-                [&](const TKwinWindow& w) { return w.Id == shown->Id && w.Active && !w.Minimized; });
+            together = state(windows, main).Minimized && state(windows, shown->Id).Minimized;
+            return together || dialogBack(windows);
         },
         10000);
-    QVERIFY2(back, qPrintable(Describe(FKwin->Windows())));
+    QVERIFY2(settled, qPrintable(QStringLiteral("the dialog alone minimised:\n") + Describe(FKwin->Windows())));
+    if (together) {
+        QVERIFY(FKwin->SetMinimized(main, false));
+        QVERIFY2(FKwin->WaitForWindows(dialogBack, 10000), qPrintable(Describe(FKwin->Windows())));
+    }
     QVERIFY2(game.Close(), qPrintable(game.Output()));
 }
 
