@@ -165,9 +165,8 @@ void TestKwinDialogs::keysStayWithTheDialog()
 // A dialog minimised from KWin's title bar is never lost behind a main
 // window that ignores everything: either it comes back at once (on Qt 6.4
 // the game hands activation back to it), or KWin, which knows it is modal
-// (Qt 6.8 says so), minimises the whole game with it, and bringing the
-// main window back, as its task bar entry would, brings the dialog back
-// active.
+// (Qt 6.8 says so), minimises the whole game with it, and activating the
+// main window, as its task bar entry would, brings the dialog back active.
 void TestKwinDialogs::minimisedDialogIsNeverLost()
 {
     TGameUnderKwin game(*FKwin);
@@ -195,7 +194,7 @@ void TestKwinDialogs::minimisedDialogIsNeverLost()
         10000);
     QVERIFY2(settled, qPrintable(QStringLiteral("the dialog alone minimised:\n") + Describe(FKwin->Windows())));
     if (together) {
-        QVERIFY(FKwin->SetMinimized(main, false));
+        QVERIFY(FKwin->Activate(main));
         QVERIFY2(FKwin->WaitForWindows(dialogBack, 10000), qPrintable(Describe(FKwin->Windows())));
     }
     QVERIFY2(game.Close(), qPrintable(game.Output()));
