@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
 
 #include "dialogs/dialoglook.h"
 
@@ -20,6 +23,27 @@ void TGameDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void KeepModalWindowsActive()
+{
+    static bool kept = false;
+    if (kept) return;
+    kept = true;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* focus) {
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (!focus || !modal || focus == modal) return;
+        // The modal window's own popups and tips may have the focus.
+        for (QWindow* owner = focus->transientParent(); owner; owner = owner->transientParent()) {
+            if (owner == modal) return;
+        }
+        // Once the activation that brought the other window forward is done.
+        QTimer::singleShot(0, modal, [guarded = QPointer<QWindow>(modal)] {
+            if (!guarded || !guarded->isVisible() || guarded != QGuiApplication::modalWindow()) return;
+            guarded->raise();
+            guarded->requestActivate();
+        });
+    });
 }
 
 void EndModalWaits()

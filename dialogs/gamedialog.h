@@ -22,6 +22,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// While a dialog or message box of the game is up, it keeps the keyboard: a
+// click on the main window makes the desktop activate the main window, which
+// the dialog blocks, and keys typed then would go nowhere. Whenever another
+// window of the game becomes active under a modal one, the modal one is
+// raised and asks to be active again. On X11 the window manager already sees
+// to that from the dialog's modal state; on Wayland (Qt 6.4 and KWin 5.27
+// share no word for "modal") only the game can. Calling it again does
+// nothing more.
+void KeepModalWindowsActive();
+
 // Ends every modal dialog and message box that is up, as its frame's close
 // box would: for a session that has to end without waiting for a person.
 void EndModalWaits();

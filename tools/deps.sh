@@ -27,7 +27,13 @@ libbenchmark-dev fonts-ipafont-gothic fonts-noto-cjk xvfb xauth \
 desktop-file-utils appstream"
   # Qt's native Wayland platform, and a headless compositor to test it under;
   # platform themes that bring a dark scheme and a font of their own.
-  PKGS="$PKGS weston qt6-wayland qt6ct qt6-gtk-platformtheme" ;;
+  PKGS="$PKGS weston qt6-wayland qt6ct qt6-gtk-platformtheme"
+  # Plasma's window manager on Wayland with its own window frames, and what
+  # the tests that see and drive it are built with.
+  PKGS="$PKGS kwin-wayland kwin-style-breeze libwayland-dev plasma-wayland-protocols"
+  # GNOME Shell on Wayland with its Xwayland, the script host that asks it
+  # about its windows, and the bus daemon of the private sessions.
+  PKGS="$PKGS gnome-shell gjs xwayland dbus-daemon" ;;
 # The tools that build and check the package; what the build itself needs
 # comes from debian/control's Build-Depends, below.
 package) PKGS="build-essential debhelper dpkg-dev lintian" ;;

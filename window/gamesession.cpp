@@ -7,8 +7,9 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include "resources/gameresources.h"
+#include "dialogs/gamedialog.h"
 #include "platform/settingspath.h"
+#include "resources/gameresources.h"
 
 namespace zorvik {
 
@@ -30,6 +31,7 @@ void SetUpApplication()
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(GamePicture(TPicture::Icon))));
     // Lets a desktop match the windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zorvik.Zorvik2"));
+    KeepModalWindowsActive();
 }
 
 TGameSession::TGameSession(const std::filesystem::path& exeDir)

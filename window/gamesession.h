@@ -10,9 +10,9 @@
 namespace zorvik {
 
 // What the application needs before any window: the fonts that stand in for
-// the game's own, the game font, the icon, and the name of the
-// desktop entry the windows belong to. Needs the application object; calling
-// it again does nothing more.
+// the game's own, the game font, the icon, the name of the desktop entry the
+// windows belong to, and dialogs that keep the keyboard. Needs the
+// application object; calling it again does nothing more.
 void SetUpApplication();
 
 // Tells the player, over `window`, that no installed face can show Japanese

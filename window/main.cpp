@@ -9,8 +9,9 @@
 
 int main(int argc, char* argv[])
 {
-    zorvik::RoundScaleToWholePixels();
+    // The platform first: the scale policy depends on it.
     zorvik::PreferXWaylandOnGnome(argc, argv);
+    zorvik::RoundScaleToWholePixels();
     QApplication app(argc, argv);
     zorvik::SetUpApplication();
     const int status = [&app] {

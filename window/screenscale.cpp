@@ -28,10 +28,17 @@ QByteArray RoundedScaleFactors(const QByteArray& setting)
     return parts.join(';');
 }
 
+Qt::HighDpiScaleFactorRoundingPolicy GameRoundingPolicy(const QByteArray& platform, const QByteArray& sessionType)
+{
+    const bool wayland = platform.isEmpty() ? sessionType == "wayland" : platform.startsWith("wayland");
+    return wayland ? Qt::HighDpiScaleFactorRoundingPolicy::PassThrough : Qt::HighDpiScaleFactorRoundingPolicy::Round;
+}
+
 void RoundScaleToWholePixels()
 {
     if (!qEnvironmentVariableIsEmpty(PolicyVariable)) return;
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        GameRoundingPolicy(qgetenv("QT_QPA_PLATFORM"), qgetenv("XDG_SESSION_TYPE")));
     for (const char* variable : ScaleVariables) {
         if (!qEnvironmentVariableIsEmpty(variable)) qputenv(variable, RoundedScaleFactors(qgetenv(variable)));
     }

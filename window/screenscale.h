@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <Qt>
 
 namespace zorvik {
 
@@ -14,10 +15,24 @@ namespace zorvik {
 // platform reports); the scales a session sets in QT_SCREEN_SCALE_FACTORS
 // or QT_SCALE_FACTOR it takes as they are, so the game rounds those itself.
 //
+// On Qt's Wayland platform the compositor gives each window a scale of its
+// own, and Qt (6.5 and later) draws at that very scale only under the
+// "PassThrough" policy; under "Round" it draws at the next whole scale and
+// the compositor shrinks the picture, which blurs the board. There the game
+// lets the compositor's scale through and the board draws itself in whole
+// device pixels (boardview.h). Qt 6.4 has whole scales only on Wayland, and
+// is the same under either policy.
+//
 // A player who names a policy in QT_SCALE_FACTOR_ROUNDING_POLICY keeps it:
 // the game then leaves every scale to Qt. Must run before the application
 // object exists.
 void RoundScaleToWholePixels();
+
+// The policy the game takes for the platform Qt is going to start, as
+// QT_QPA_PLATFORM names it (the first of a list), or else as Qt chooses by
+// the session's type (XDG_SESSION_TYPE): PassThrough on Wayland, Round
+// elsewhere.
+Qt::HighDpiScaleFactorRoundingPolicy GameRoundingPolicy(const QByteArray& platform, const QByteArray& sessionType);
 
 // A scale setting as QT_SCALE_FACTOR ("1.5") or QT_SCREEN_SCALE_FACTORS
 // ("1.5;1.25", "eDP-1=1.5;HDMI-1=1") holds it, each factor rounded as above

@@ -162,10 +162,12 @@ void TestGnomeGame::knownByItsDesktopEntry()
     QByteArray app;
     (void)QTest::qWaitFor(
         [&] {
-            app = Shell({QStringLiteral("eval"),
-                QStringLiteral("(() => { const w = global.display.list_all_windows().find(w => w.get_title() === 'Zorvik 2');"
-                               " const app = w && imports.gi.Shell.WindowTracker.get_default().get_window_app(w);"
-                               " return app ? app.get_id() : null; })()")})
+            app = Shell(
+                {QStringLiteral("eval"),
+                    QStringLiteral(
+                        "(() => { const w = global.display.list_all_windows().find(w => w.get_title() === 'Zorvik 2');"
+                        " const app = w && imports.gi.Shell.WindowTracker.get_default().get_window_app(w);"
+                        " return app ? app.get_id() : null; })()")})
                       .trimmed();
             return app == "\"io.github.zorvik.Zorvik2.desktop\"";
         },

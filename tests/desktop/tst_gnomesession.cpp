@@ -299,5 +299,5 @@ void TestGnomeSession::clickOnTheBoardLeavesTheKeysWithTheDialog()
 
 // The game's own choice of platform, as its main() makes it.
 ZORVIK_TEST_MAIN_AROUND(TestGnomeSession,
-    (zorvik::RoundScaleToWholePixels(), zorvik::PreferXWaylandOnGnome(argc, argv)), zorvik::SetUpApplication())
+    (zorvik::PreferXWaylandOnGnome(argc, argv), zorvik::RoundScaleToWholePixels()), zorvik::SetUpApplication())
 #include "tst_gnomesession.moc"

@@ -9,7 +9,8 @@
 # and that nothing outside window/ includes it, but the tests and the
 # benchmarks. A layer's own headers are named from the top of the tree
 # ("platform/settings.h"); a bare name may only be a file beside the including
-# one (the XPM pictures) or one that the build generates (ui_*.h, *.moc).
+# one that is no header (the XPM pictures) or one that the build generates
+# (ui_*.h, *.moc, a Wayland protocol's header).
 #
 #   cmake -DROOT=<source tree> -P tests/layers/checklayers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -56,7 +57,9 @@ foreach(area IN LISTS layers ITEMS desktop tests bench)
         elseif(NOT EXISTS ${ROOT}/${included})
           list(APPEND faults "${source}: \"${included}\" does not exist")
         endif()
-      elseif(NOT EXISTS ${folder}/${included} AND NOT included MATCHES "^ui_.*\\.h$|\\.moc$")
+      elseif(area IN_LIST layers AND included MATCHES "\\.h$" AND EXISTS ${folder}/${included})
+        list(APPEND faults "${source}: name \"${included}\" from the top of the tree, as \"${area}/${included}\"")
+      elseif(NOT EXISTS ${folder}/${included} AND NOT included MATCHES "^ui_.*\\.h$|\\.moc$|-protocol\\.h$")
         # Tests and benchmarks have helpers of their own (tests/support and
         # the like), found through their targets' include folders.
         if(area MATCHES "^(tests|bench)$")

@@ -24,8 +24,20 @@
 //
 // with a control line for every label, button and text field of the window
 // (positions within the window).
+//
+// ZORVIK_PROBE_PLAY: from the player's first click or key on the main window
+// on, plays as a person pressing keys might (teleports while there are any,
+// then steps in random directions), answers the messages that say to
+// teleport, and stops at the game-over message, leaving it up; then it
+// writes the file named, empty. A test so reaches the game's end, and with
+// low enough high scores its name dialog, in the real game, after input of
+// its own: a desktop grants the game's later requests by the last input the
+// game had from it.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
@@ -152,6 +164,72 @@ bool ShotOfWindow(QWidget& window, const QString& path)
     return true;
 }
 
+// Plays on, from the first input the main window gets from the desktop,
+// until the game is over. Keys are posted to the main window, as the
+// platform would deliver them.
+class TPlayer : public QObject {
+public:
+    TPlayer(QWidget& window, QString path)
+        : QObject(QCoreApplication::instance())
+        , FWindow(&window)
+        , FPath(std::move(path))
+    {
+        FTimer.setInterval(1);
+        connect(&FTimer, &QTimer::timeout, this, &TPlayer::Tick);
+        window.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (event->spontaneous() && (type == QEvent::KeyPress || type == QEvent::MouseButtonPress)) {
+            watched->removeEventFilter(this);
+            FTimer.start();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Tick()
+    {
+        if (!FWindow) return FTimer.stop();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (box->text().contains(QStringLiteral("ゲームオーバー"))) {
+                FTimer.stop();
+                QFile done(FPath);
+                if (!done.open(QIODevice::WriteOnly))
+                    std::fprintf(stderr, "game probe: cannot write %s\n", qPrintable(FPath));
+                else
+                    std::fprintf(stderr, "game probe: the game is over\n");
+            } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                ok->click();
+            }
+            return;
+        }
+        if (QApplication::activeModalWidget() || !FWindow->windowHandle()) return;
+        const auto* teleports = FWindow->findChild<QWidget*>(QStringLiteral("EditTeleport"));
+        const bool canTeleport = teleports && teleports->property("text").toString().toInt() > 0;
+        static const char Keys[] = "12346789";
+        const char key = canTeleport ? 'q' : Keys[QRandomGenerator::global()->bounded(8)];
+        const int code = key == 'q' ? Qt::Key_Q : Qt::Key_0 + (key - '0');
+        QCoreApplication::postEvent(
+            FWindow->windowHandle(), new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier, QString(QLatin1Char(key))));
+        QCoreApplication::postEvent(FWindow->windowHandle(),
+            new QKeyEvent(QEvent::KeyRelease, code, Qt::NoModifier, QString(QLatin1Char(key))));
+    }
+
+    QPointer<QWidget> FWindow;
+    QString FPath;
+    QTimer FTimer;
+};
+
+bool StartPlaying(QWidget& window, const QString& path)
+{
+    new TPlayer(window, path);
+    return true;
+}
+
 void Watch(const char* variable, const QString& widgetName, bool (*look)(QWidget&, const QString&))
 {
     const QString path = qEnvironmentVariable(variable);
@@ -168,4 +246,5 @@ extern "C" Q_DECL_EXPORT void qt_testability_init()
 {
     Watch("ZORVIK_PROBE_SHOT", QStringLiteral("BoardView"), ShotOfBoard);
     Watch("ZORVIK_PROBE_WINDOW", QStringLiteral("TZorvik"), ShotOfWindow);
+    Watch("ZORVIK_PROBE_PLAY", QStringLiteral("TZorvik"), StartPlaying);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "boardlook.h"
 #include "probedgame.h"
 #include "window/screenscale.h"
 #include "windowtesting.h"
@@ -75,6 +76,10 @@ private slots:
     void boardStaysEven();
     void playersOwnPolicyWins_data();
     void playersOwnPolicyWins();
+    void waylandTakesTheCompositorsScale_data();
+    void waylandTakesTheCompositorsScale();
+    void boardEvenAtAnExactScale_data();
+    void boardEvenAtAnExactScale();
 
 private:
     // Qt's offscreen platform with one screen of `dpi` dots per inch.
@@ -205,6 +210,67 @@ void TestFractionalScale::playersOwnPolicyWins()
     const TProbedWindow window = RunProbedGame(desktop);
     QVERIFY2(window.Failure.isEmpty(), qPrintable(window.Failure));
     QCOMPARE(window.Scale, scale);
+}
+
+void TestFractionalScale::waylandTakesTheCompositorsScale_data()
+{
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<bool>("passThrough");
+
+    QTest::newRow("Wayland asked for") << QByteArray("wayland") << QByteArray() << true;
+    QTest::newRow("Wayland first of a list") << QByteArray("wayland;xcb") << QByteArray("x11") << true;
+    QTest::newRow("Qt's choice in a Wayland session") << QByteArray() << QByteArray("wayland") << true;
+    QTest::newRow("X11 asked for in a Wayland session") << QByteArray("xcb") << QByteArray("wayland") << false;
+    QTest::newRow("Qt's choice in an X11 session") << QByteArray() << QByteArray("x11") << false;
+    QTest::newRow("no session") << QByteArray() << QByteArray() << false;
+    QTest::newRow("offscreen") << QByteArray("offscreen") << QByteArray("wayland") << false;
+}
+
+// On Wayland the game leaves the compositor's scale to Qt as it is, which
+// Qt then draws at; everywhere else it rounds.
+void TestFractionalScale::waylandTakesTheCompositorsScale()
+{
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, session);
+    QFETCH(bool, passThrough);
+
+    QCOMPARE(zorvik::GameRoundingPolicy(platform, session),
+        passThrough ? Qt::HighDpiScaleFactorRoundingPolicy::PassThrough : Qt::HighDpiScaleFactorRoundingPolicy::Round);
+}
+
+void TestFractionalScale::boardEvenAtAnExactScale_data()
+{
+    QTest::addColumn<qreal>("scale");
+
+    QTest::newRow("1.25") << qreal(1.25);
+    QTest::newRow("1.5") << qreal(1.5);
+    QTest::newRow("1.75") << qreal(1.75);
+}
+
+// At a scale the game does not round (a player's own policy, or Wayland's
+// fractional scales) the board is drawn in whole device pixels: the outline
+// as thick as the scale rounded on all four sides, every robot the same
+// picture.
+void TestFractionalScale::boardEvenAtAnExactScale()
+{
+    QFETCH(qreal, scale);
+
+    QProcessEnvironment desktop;
+    desktop.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    desktop.insert(QStringLiteral("QT_SCALE_FACTOR_ROUNDING_POLICY"), QStringLiteral("PassThrough"));
+    const TProbedWindow window = RunProbedGame(desktop);
+    QVERIFY2(window.Failure.isEmpty(), qPrintable(window.Failure));
+    QCOMPARE(window.Scale, scale);
+
+    const boardlook::TBoardLook look = boardlook::LookAtBoard(window.Shot.convertToFormat(QImage::Format_RGB32),
+        QRect(0, 0, qRound(BoardSide * scale), qRound(BoardSide * scale)));
+    const int outline = qRound(scale);
+    for (const boardlook::TBoardSide& side : {look.Left, look.Top, look.Right, look.Bottom}) {
+        QVERIFY2(side.MinBlack == outline && side.MaxBlack == outline && side.Grey == 0, qPrintable(look.Summary()));
+    }
+    QCOMPARE(QString::number(look.Robots), window.Controls.value(QStringLiteral("EditRest")).Text);
+    QVERIFY2(look.DistinctRobots == 1, qPrintable(look.Summary()));
 }
 
 QTEST_GUILESS_MAIN(TestFractionalScale)
