@@ -382,6 +382,9 @@ TReplace Replace(int dirFd, TTempFile& temp, const std::string& targetName, cons
         // Its file stays under the temporary name rather than be removed.
         temp.Release();
         return {TStatus::Failed, error, false};
+    } else if (errno == ENOENT) {
+        // The file was removed after the check: the next try finds it missing.
+        return {TStatus::Changed};
     } else if (!CannotExchange(errno)) {
         return {TStatus::Failed, errno};
     }

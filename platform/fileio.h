@@ -66,8 +66,10 @@ struct TFileUpdate {
 // The rename itself is an exchange of the two files, and the old one is
 // looked at once more: should another save have landed between the check
 // and the exchange, its file is exchanged straight back and the edit done
-// again. Only when exchanging it back fails is Kept false. A file system
-// that cannot exchange gets a plain rename after the check.
+// again. Only when exchanging it back fails is Kept false. A file that was
+// removed between the check and the exchange is read and edited again, as
+// for any other change. A file system that cannot exchange gets a plain
+// rename after the check.
 //
 // Temporary files that an earlier save left behind when it was killed are
 // removed on the way, once the process that wrote them has ended.

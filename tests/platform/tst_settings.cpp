@@ -1119,7 +1119,7 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst_data()
     QTest::addColumn<bool>("fileThere"); // before either save
     QTest::addColumn<bool>("canExchange");
     QTest::addColumn<bool>("saved");
-    QTest::addColumn<QString>("other"); // what lands: "save" or an editor's EditInPlace()
+    QTest::addColumn<QString>("other"); // what lands: "save", an editor's EditInPlace(), or "removal"
 
     QTest::newRow("after the read, before the check") << "flush" << true << true << true << "save";
     QTest::newRow("between the check and the exchange") << "exchange" << true << true << true << "save";
@@ -1132,6 +1132,7 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst_data()
     QTest::newRow("editor writing in place, same size a second later") << "flush" << true << true << true << "second";
     QTest::newRow("editor writing in place, same size in the same second")
         << "flush" << true << true << true << "nanoseconds";
+    QTest::newRow("file removed between the check and the exchange") << "exchange" << true << true << true << "removal";
 }
 
 void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
@@ -1146,7 +1147,9 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
     int score = 40000;
     QByteArray othersFile;
     std::function<void()> another = [&] {
-        if (other == "save")
+        if (other == "removal") {
+            if (!QFile::remove(Path)) std::abort();
+        } else if (other == "save")
             othersFile = AnotherSave(Path, {2, score, "Other"});
         else
             othersFile = EditInPlace(Path, {2, score, "Other"}, other);
@@ -1161,9 +1164,10 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
     if (saved) {
         QVERIFY2(result.Ok, result.Message.c_str());
         const TSettings after = zorvik::LoadSettings(Fs(Path)).Settings;
+        const bool othersThere = other != "removal";
         QCOMPARE(Name(after, 2, 1), QByteArray("Mine"));
-        QCOMPARE(Name(after, 2, 2), QByteArray("Other"));
-        QCOMPARE(Score(after, 2, 2), 40000);
+        QCOMPARE(Name(after, 2, 2), othersThere ? QByteArray("Other") : QByteArray());
+        QCOMPARE(Score(after, 2, 2), othersThere ? 40000 : 20000);
     } else {
         QCOMPARE(QString::fromStdString(result.Message),
             QStringLiteral("設定ファイル「%1」に保存できません：ほかのプログラムがファイルを書き換え続けています。"
