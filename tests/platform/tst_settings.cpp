@@ -288,6 +288,8 @@ private slots:
     void slowSaveKeepsTheHighScoreOfACopyThatGaveUpWaiting();
     void saveMergesAgainWhenAnotherSaveCameFirst_data();
     void saveMergesAgainWhenAnotherSaveCameFirst();
+    void otherCopysFileThatCannotGoBackIsKept_data();
+    void otherCopysFileThatCannotGoBackIsKept();
     void saveWaitsForTheLock();
     void largeFilesOpenWithTheirRecords_data();
     void largeFilesOpenWithTheirRecords();
@@ -1177,6 +1179,65 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
         QCOMPARE(Slurp(Path), othersFile);
     }
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
+}
+
+// Another copy's save lands between the check and the exchange, and its
+// file cannot be put back: this copy's records are in the file, and the
+// other copy's file is kept beside it under a name that no later save's
+// clean-up removes. The message says so and where, and does not claim that
+// the file's records were kept.
+void TestSettings::otherCopysFileThatCannotGoBackIsKept_data()
+{
+    QTest::addColumn<bool>("setAsideFails"); // the move to that name fails as well
+
+    QTest::newRow("kept beside the file") << false;
+    QTest::newRow("not even moved aside") << true;
+}
+
+void TestSettings::otherCopysFileThatCannotGoBackIsKept()
+{
+    QFETCH(bool, setAsideFails);
+
+    Put(Path, FreshFile);
+    QByteArray othersFile;
+    BeforeRename2 = [&] {
+        // The exchange: the other copy's file has landed just before.
+        othersFile = AnotherSave(Path, {2, 40000, "Other"});
+        BeforeRename2 = [setAsideFails] {
+            // Putting it back fails, and so may moving it aside.
+            FailRenameWith = EIO;
+            if (!setAsideFails) BeforeRename2 = [] { FailRenameWith = 0; };
+        };
+    };
+    const zorvik::TFileResult result = zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 50000, "Mine"}}));
+    FailRenameWith = 0;
+    BeforeRename2 = nullptr;
+
+    const TSettings after = zorvik::LoadSettings(Fs(Path)).Settings;
+    QCOMPARE(Name(after, 2, 1), QByteArray("Mine"));
+    QCOMPARE(Name(after, 2, 2), QByteArray());
+    QStringList left = Leftovers(Dir->path());
+    QVERIFY(left.removeOne("Zorvik.ini"));
+    QCOMPARE(left.size(), 1);
+    const QString kept = Dir->filePath(left[0]);
+    QCOMPARE(Slurp(kept), othersFile);
+    QCOMPARE(left[0].startsWith(".Zorvik.ini.tmp."), setAsideFails);
+    QString expected =
+        QStringLiteral("設定ファイル「%1」に保存しましたが、同じときに保存したほかのゲームの記録をファイルに"
+                       "戻せませんでした：ディスクの読み書きでエラーが起きました。\nその記録は「%2」に残"
+                       "してあります。")
+            .arg(Path, kept);
+    if (setAsideFails) expected += QStringLiteral("次にゲームを終える前に、このファイルを別の名前に変えてください。");
+    QCOMPARE(QString::fromStdString(result.Message), expected);
+    if (setAsideFails) return;
+
+    QCOMPARE(left[0], QStringLiteral("Zorvik.ini.other-copy-1"));
+    // Later saves, by this copy or by one started after it ended, leave it.
+    QVERIFY(zorvik::SaveSettings(Fs(Path), TSessionRecords{}).Ok);
+    const std::string later = testing::InChild(
+        Fs(Dir->path()), false, [this] { return Describe(zorvik::SaveSettings(Fs(Path), TSessionRecords{})); });
+    QCOMPARE(later, std::string("ok"));
+    QCOMPARE(Slurp(kept), othersFile);
 }
 
 // A copy that finds the folder locked by another waits for the lock rather
