@@ -2,10 +2,47 @@
 
 #include "platform/inifile.h"
 
+#include <cstdlib>
+#include <limits>
+#include <new>
 #include <random>
 #include <string>
 
 using zorvik::TIniFile;
+
+// The allocation of memory is replaced, so that a test can make large blocks
+// unavailable.
+namespace {
+// No block of memory this large or larger can be had.
+size_t RefuseAllocationsFrom = std::numeric_limits<size_t>::max();
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (size >= RefuseAllocationsFrom) throw std::bad_alloc();
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return size >= RefuseAllocationsFrom ? nullptr : std::malloc(size ? size : 1);
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
 
 namespace {
 
@@ -28,10 +65,13 @@ private slots:
     void readInteger();
     void write_data();
     void write();
+    void writesInTurn_data();
+    void writesInTurn();
     void writeRefused_data();
     void writeRefused();
     void awkwardInput_data();
     void awkwardInput();
+    void lookCutShortByMemory();
 };
 
 void TestIniFile::readString_data()
@@ -166,6 +206,9 @@ void TestIniFile::write_data()
     QTest::newRow("CRLF used for new lines")
         << QByteArray("[Other]\r\nX=1") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("7")
         << QByteArray("[Other]\r\nX=1\r\n[Zorvik]\r\nTop=7\r\n");
+    QTest::newRow("section twice: a new key goes into the first")
+        << QByteArray("[Zorvik]\nTop=1\n\n[Other]\n[zorvik]\nLeft=2\n") << QByteArray("Zorvik") << QByteArray("PRobot")
+        << QByteArray("0") << QByteArray("[Zorvik]\nTop=1\nPRobot=0\n\n[Other]\n[zorvik]\nLeft=2\n");
     QTest::newRow("duplicate key: the first is rewritten")
         << QByteArray("[Zorvik]\nTop=1\nTop=2\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("3")
         << QByteArray("[Zorvik]\nTop=3\nTop=2\n");
@@ -197,6 +240,39 @@ void TestIniFile::write()
     QVERIFY(ini.WriteString(Bytes(section), Bytes(key), Bytes(value)));
     QCOMPARE(QByteArray::fromStdString(ini.Bytes()), after);
     QCOMPARE(QByteArray::fromStdString(ini.ReadString(Bytes(section), Bytes(key), "DEF")), value);
+}
+
+// Several writes, one after the other, in section "Zorvik": what one write
+// did is what the next one builds on.
+void TestIniFile::writesInTurn_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArrayList>("writes"); // "key=value", in turn
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("lone CR ending the file, that line rewritten, then a key added")
+        << QByteArray("[Zorvik]\nX=1\r") << QByteArrayList{"X=2", "Top=3"} << QByteArray("[Zorvik]\nX=2\nTop=3\n");
+}
+
+void TestIniFile::writesInTurn()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArrayList, writes);
+    QFETCH(QByteArray, after);
+
+    TIniFile ini(Bytes(before));
+    for (const QByteArray& write : writes) {
+        const qsizetype eq = write.indexOf('=');
+        QVERIFY(ini.WriteString("Zorvik", Bytes(write.left(eq)), Bytes(write.mid(eq + 1))));
+    }
+    QCOMPARE(QByteArray::fromStdString(ini.Bytes()), after);
+    const TIniFile reread(ini.Bytes());
+    for (const QByteArray& write : writes) {
+        const qsizetype eq = write.indexOf('=');
+        const std::string key = Bytes(write.left(eq));
+        QCOMPARE(QByteArray::fromStdString(reread.ReadString("Zorvik", key, "DEF")),
+            QByteArray::fromStdString(ini.ReadString("Zorvik", key, "DEF")));
+    }
 }
 
 void TestIniFile::writeRefused_data()
@@ -267,6 +343,34 @@ void TestIniFile::awkwardInput()
     TIniFile reread(bytes);
     for (int i = 0; i < 24; ++i) QCOMPARE(reread.ReadInteger("Zorvik", "Key" + std::to_string(i), -1), i * 1000);
     QCOMPARE(reread.ReadString("Zorvik", "Name", ""), std::string("\x83\x7B\x83\x4E"));
+}
+
+// A look into a section that runs out of memory half way leaves nothing
+// half known: once there is memory again, the same reader finds the
+// section's keys, reads and writes them.
+void TestIniFile::lookCutShortByMemory()
+{
+    std::string text = "[Zorvik]\n";
+    for (int i = 0; i < 100000; ++i) text += "K" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "Top=7\n";
+    TIniFile ini(text);
+
+    // The key index of that section needs a block of 1 MiB on the way.
+    RefuseAllocationsFrom = 512 * 1024;
+    bool refused = false;
+    try {
+        ini.ReadInteger("Zorvik", "Top", 0);
+    } catch (const std::bad_alloc&) {
+        refused = true;
+    }
+    RefuseAllocationsFrom = std::numeric_limits<size_t>::max();
+    QVERIFY(refused);
+
+    QCOMPARE(ini.ReadInteger("Zorvik", "Top", 0), 7);
+    QCOMPARE(ini.ReadInteger("Zorvik", "K99999", 0), 99999);
+    QVERIFY(ini.WriteInteger("Zorvik", "K5", 55));
+    QVERIFY(ini.WriteInteger("Zorvik", "Left", 3));
+    QCOMPARE(ini.Bytes(), text.replace(text.find("\nK5=5\n"), 6, "\nK5=55\n") + "Left=3\n");
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
