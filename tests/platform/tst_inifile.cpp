@@ -203,6 +203,9 @@ void TestIniFile::write_data()
     QTest::newRow("CRLF kept on rewrite")
         << QByteArray("[Zorvik]\r\nTop=1\r\nLeft=2\r\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("7")
         << QByteArray("[Zorvik]\r\nTop=7\r\nLeft=2\r\n");
+    QTest::newRow("the first line's end is the file's")
+        << QByteArray("[Other]\nX=1\r\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("7")
+        << QByteArray("[Other]\nX=1\r\n[Zorvik]\nTop=7\n");
     QTest::newRow("CRLF used for new lines")
         << QByteArray("[Other]\r\nX=1") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("7")
         << QByteArray("[Other]\r\nX=1\r\n[Zorvik]\r\nTop=7\r\n");
@@ -242,16 +245,22 @@ void TestIniFile::write()
     QCOMPARE(QByteArray::fromStdString(ini.ReadString(Bytes(section), Bytes(key), "DEF")), value);
 }
 
-// Several writes, one after the other, in section "Zorvik": what one write
-// did is what the next one builds on.
+// Several writes, one after the other: what one write did is what the next
+// one builds on.
 void TestIniFile::writesInTurn_data()
 {
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QByteArrayList>("writes"); // "key=value", in turn
+    QTest::addColumn<QByteArrayList>("writes"); // "key=value" in section Zorvik, or "[section]key=value"
     QTest::addColumn<QByteArray>("after");
 
     QTest::newRow("lone CR ending the file, that line rewritten, then a key added")
         << QByteArray("[Zorvik]\nX=1\r") << QByteArrayList{"X=2", "Top=3"} << QByteArray("[Zorvik]\nX=2\nTop=3\n");
+    QTest::newRow("a new key written twice stays one line")
+        << QByteArray("[Other]\nX=1\n") << QByteArrayList{"Top=1", "Left=2", "Top=3"}
+        << QByteArray("[Other]\nX=1\n[Zorvik]\nTop=3\nLeft=2\n");
+    QTest::newRow("sections the file lacks go at its end in the order first written")
+        << QByteArray("[Other]\r\nX=1") << QByteArrayList{"[B]K=1", "[A]K=2", "[B]L=3"}
+        << QByteArray("[Other]\r\nX=1\r\n[B]\r\nK=1\r\nL=3\r\n[A]\r\nK=2\r\n");
 }
 
 void TestIniFile::writesInTurn()
@@ -260,19 +269,23 @@ void TestIniFile::writesInTurn()
     QFETCH(QByteArrayList, writes);
     QFETCH(QByteArray, after);
 
-    TIniFile ini(Bytes(before));
+    struct TWrite {
+        std::string Section, Key, Value;
+    };
+    QList<TWrite> parsed;
     for (const QByteArray& write : writes) {
-        const qsizetype eq = write.indexOf('=');
-        QVERIFY(ini.WriteString("Zorvik", Bytes(write.left(eq)), Bytes(write.mid(eq + 1))));
+        const qsizetype close = write.startsWith('[') ? write.indexOf(']') : -1;
+        const qsizetype eq = write.indexOf('=', close + 1);
+        parsed.append({close < 0 ? "Zorvik" : Bytes(write.mid(1, close - 1)),
+            Bytes(write.mid(close + 1, eq - close - 1)), Bytes(write.mid(eq + 1))});
     }
+
+    TIniFile ini(Bytes(before));
+    for (const TWrite& write : parsed) QVERIFY(ini.WriteString(write.Section, write.Key, write.Value));
     QCOMPARE(QByteArray::fromStdString(ini.Bytes()), after);
     const TIniFile reread(ini.Bytes());
-    for (const QByteArray& write : writes) {
-        const qsizetype eq = write.indexOf('=');
-        const std::string key = Bytes(write.left(eq));
-        QCOMPARE(QByteArray::fromStdString(reread.ReadString("Zorvik", key, "DEF")),
-            QByteArray::fromStdString(ini.ReadString("Zorvik", key, "DEF")));
-    }
+    for (const TWrite& write : parsed)
+        QCOMPARE(reread.ReadString(write.Section, write.Key, "DEF"), ini.ReadString(write.Section, write.Key, "DEF"));
 }
 
 void TestIniFile::writeRefused_data()

@@ -239,8 +239,9 @@ QByteArray EditInPlace(const QString& path, const zorvik::TNewHighScore& entry, 
     QByteArray bytes = QByteArray::fromStdString(ini.Bytes());
     if (how != "size") bytes.replace(Notes, Notes.left(Notes.size() - (bytes.size() - old.size())));
     struct stat st { };
-    const int fd = ::open(path.toUtf8().constData(), O_WRONLY | O_TRUNC);
-    if (fd < 0 || ::fstat(fd, &st) != 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+    const int fd = ::open(path.toUtf8().constData(), O_WRONLY);
+    if (fd < 0 || ::fstat(fd, &st) != 0 || ::ftruncate(fd, 0) != 0
+        || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
         std::abort();
     timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     if (how == "second") times[1].tv_sec += 1;
@@ -274,12 +275,15 @@ private slots:
     void init();
     void firstRunCreatesAllKeysInOrder();
     void loadTakesEveryKeyAsWritten();
+    void nothingThereYetGivesTheDefaults_data();
+    void nothingThereYetGivesTheDefaults();
     void saveCompletesPartialFileAndKeepsTheRest_data();
     void saveCompletesPartialFileAndKeepsTheRest();
     void names_data();
     void names();
     void storedNamesKeepTheirBytes_data();
     void storedNamesKeepTheirBytes();
+    void storedNameEndingInACarriageReturnStays();
     void awkwardFiles_data();
     void awkwardFiles();
     void sessionThatCouldNotReadNeverWrites();
@@ -368,6 +372,29 @@ void TestSettings::loadTakesEveryKeyAsWritten()
     QCOMPARE(Name(s, 1, 2), QByteArray());
     QCOMPARE(Name(s, 1, 3), QByteArray("Ann"));
     QCOMPARE(Name(s, 2, 5), QByteArray("Z z"));
+}
+
+// No file yet, wherever the place is missing: the defaults, and no word of
+// an error at start. (Whether the save can make the place is the save's.)
+void TestSettings::nothingThereYetGivesTheDefaults_data()
+{
+    QTest::addColumn<QString>("place"); // where the file would be, in the test's folder
+
+    QTest::newRow("no file") << "Zorvik.ini";
+    QTest::newRow("no folder") << "config/zorvik/Zorvik.ini";
+    QTest::newRow("a file where its folder would be") << "notes.txt/Zorvik.ini";
+    QTest::newRow("a link to a file not there") << "link.ini";
+}
+
+void TestSettings::nothingThereYetGivesTheDefaults()
+{
+    QFETCH(QString, place);
+
+    Put(Dir->filePath("notes.txt"), "[Zorvik]\nGameType=1\n");
+    QVERIFY(QFile::link("gone/Zorvik.ini", Dir->filePath("link.ini")));
+    const zorvik::TSettingsLoad load = zorvik::LoadSettings(Fs(Dir->filePath(place)));
+    QVERIFY2(load.Result.Ok, load.Result.Message.c_str());
+    QVERIFY(SameSettings(load.Settings, TSettings{}));
 }
 
 void TestSettings::saveCompletesPartialFileAndKeepsTheRest_data()
@@ -487,6 +514,20 @@ void TestSettings::storedNamesKeepTheirBytes()
     QVERIFY(file.contains("\nScore2Top1Name=\x90\x56\n"));
     QVERIFY(file.contains("\nScore2Top2Name=" + name + "\n"));
     QVERIFY(file.contains("\nScore2Top2=50000\n"));
+}
+
+// A stored name whose value ends in a carriage return cannot go back on its
+// line as it is (the return would join the line end): its control
+// characters become blanks, and it keeps its place and rank.
+void TestSettings::storedNameEndingInACarriageReturnStays()
+{
+    Put(Path, "[Zorvik]\nScore2Top1=50000\nScore2Top1Name=a\tb\r\r\n");
+    QVERIFY(zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 60000, "New"}})).Ok);
+    const TSettings after = zorvik::LoadSettings(Fs(Path)).Settings;
+    QCOMPARE(Name(after, 2, 1), QByteArray("New"));
+    QCOMPARE(Score(after, 2, 2), 50000);
+    QCOMPARE(Name(after, 2, 2), QByteArray("a b"));
+    QCOMPARE(Slurp(Path).count('\n'), 25);
 }
 
 void TestSettings::awkwardFiles_data()
@@ -862,9 +903,13 @@ void TestSettings::staleTempFilesGoAtTheNextSave()
 
     auto temp = [](pid_t pid, int n) { return ".Zorvik.ini.tmp." + QString::number(pid) + "." + QString::number(n); };
     const QStringList stale = {temp(ended, 0), temp(ended, 7), temp(::getpid(), 3)};
-    const QStringList kept = {temp(alive, 0), ".Zorvik.ini.tmp.x1.0", ".Other.ini.tmp." + QString::number(ended) + ".0",
+    QStringList kept = {temp(alive, 0), ".Zorvik.ini.tmp.x1.0", ".Other.ini.tmp." + QString::number(ended) + ".0",
         "Zorvik.ini.tmp." + QString::number(ended) + ".0", "notes.txt"};
     for (const QString& name : stale + kept) Put(Dir->filePath(name), QByteArray(1024 * 1024, 'x'));
+    // Only files go: not a link that bears such a name.
+    const QString link = temp(ended, 9);
+    QVERIFY(QFile::link("notes.txt", Dir->filePath(link)));
+    kept += link;
     // A process id in use again by a process that started after the file was
     // written is not its writer.
     const QString reused = temp(alive, 1);
@@ -1353,7 +1398,8 @@ void TestSettings::fileTheGameCannotHoldIsNotRead_data()
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("beyond the size limit") << "size" << QString::fromStdString(zorvik::TooLargeReason());
+    QTest::newRow("beyond the size limit")
+        << "size" << QStringLiteral("ファイルが大きすぎます（読み込めるのは 16 MiB までです）");
     QTest::newRow("no memory for it") << "memory" << QStringLiteral("メモリが足りません");
 }
 
