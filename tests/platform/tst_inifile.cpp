@@ -258,6 +258,12 @@ void TestIniFile::writesInTurn_data()
     QTest::newRow("a new key written twice stays one line")
         << QByteArray("[Other]\nX=1\n") << QByteArrayList{"Top=1", "Left=2", "Top=3"}
         << QByteArray("[Other]\nX=1\n[Zorvik]\nTop=3\nLeft=2\n");
+    QTest::newRow("a key added in the middle and a section at the end of a file without a last line end")
+        << QByteArray("[Zorvik]\nTop=1\n[Other]\nX=1") << QByteArrayList{"Left=2", "[New]K=3"}
+        << QByteArray("[Zorvik]\nTop=1\nLeft=2\n[Other]\nX=1\n[New]\nK=3\n");
+    QTest::newRow("a new section written in two spellings is one, spelled as first written")
+        << QByteArray("[Other]\n") << QByteArrayList{"[zorvik]Top=1", "[ZORVIK]Left=2"}
+        << QByteArray("[Other]\n[zorvik]\nTop=1\nLeft=2\n");
     QTest::newRow("sections the file lacks go at its end in the order first written")
         << QByteArray("[Other]\r\nX=1") << QByteArrayList{"[B]K=1", "[A]K=2", "[B]L=3"}
         << QByteArray("[Other]\r\nX=1\r\n[B]\r\nK=1\r\nL=3\r\n[A]\r\nK=2\r\n");

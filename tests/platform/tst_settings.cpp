@@ -344,6 +344,10 @@ void TestSettings::firstRunCreatesAllKeysInOrder()
     QVERIFY2(saved.Ok, saved.Message.c_str());
     QCOMPARE(Slurp(Path), FreshFile);
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
+    // A new file is made as any program makes one: readable as the umask allows.
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    QCOMPARE(ModeOf(Path) & 07777, mode_t(0666 & ~umask));
 }
 
 void TestSettings::loadTakesEveryKeyAsWritten()
