@@ -849,6 +849,8 @@ void TestSettings::linksAreFollowed_data()
                                                  << "dotfiles/zorvik/Zorvik.ini" << true;
     QTest::newRow("chain of links") << "hop.ini"
                                     << "dotfiles/end.ini" << true;
+    QTest::newRow("chain of ten links") << "hop1.ini"
+                                        << "dotfiles/end.ini" << true;
     QTest::newRow("dangling link") << "dotfiles/new/Zorvik.ini"
                                    << "dotfiles/new/Zorvik.ini" << false;
 }
@@ -862,10 +864,19 @@ void TestSettings::linksAreFollowed()
     const QString targetPath = Dir->filePath(target);
     QVERIFY(QDir().mkpath(Dir->filePath("dotfiles/zorvik")));
     if (targetExists) Put(targetPath, "[Zorvik]\nScore2Top1=90000\nScore2Top1Name=Ann\n");
-    if (link == "hop.ini")
-        QVERIFY(::symlink((Dir->path() + "/dotfiles/end.ini").toUtf8().constData(),
-                    Dir->filePath("hop.ini").toUtf8().constData())
+    // A chain: hop.ini leads to the end at once, hop1.ini through hop2.ini …
+    // hop9.ini.
+    if (link.startsWith("hop")) {
+        QString from = link;
+        for (int i = 2; link == "hop1.ini" && i <= 9; ++i) {
+            const QString next = QStringLiteral("hop%1.ini").arg(i);
+            QVERIFY(QFile::link(next, Dir->filePath(from)));
+            from = next;
+        }
+        QVERIFY(::symlink(
+                    (Dir->path() + "/dotfiles/end.ini").toUtf8().constData(), Dir->filePath(from).toUtf8().constData())
             == 0);
+    }
     QVERIFY(::symlink(link.toUtf8().constData(), Path.toUtf8().constData()) == 0);
 
     zorvik::TFileResult saved = zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 50000, "Bob"}}));
