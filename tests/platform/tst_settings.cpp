@@ -737,9 +737,10 @@ void TestSettings::unreadableFileIsReportedAndKept()
         parts[0].startsWith("failed: ") && parts[0].contains(Path) && parts[0].contains(reason), qPrintable(parts[0]));
     QVERIFY2(parts[0].contains(QStringLiteral("この回の記録は保存されません")), qPrintable(parts[0]));
     QCOMPARE(parts[1], QStringLiteral("defaults"));
-    QVERIFY2(parts[2].startsWith("failed: ") && parts[2].contains(Path) && parts[2].contains(reason)
-            && parts[2].endsWith(QStringLiteral("ファイルにあった記録は、元のまま残っています。")),
-        qPrintable(parts[2]));
+    QCOMPARE(parts[2],
+        QStringLiteral("failed: 設定ファイル「%1」を読み込めないため、記録を失わないよう保存しませんでした：%2。\n"
+                       "ファイルにあった記録は、元のまま残っています。")
+            .arg(Path, reason));
 
     QCOMPARE(ModeOf(Path), before);
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});

@@ -133,6 +133,8 @@ void TestSjis::fit_data()
     QTest::newRow("wave dash in a name") << QByteArray("ほげ〜") << QByteArray("ほげ～") << QByteArray() << true;
     QTest::newRow("emoji left out on its own")
         << QByteArray("ロボ😀ット") << QByteArray("ロボット") << QByteArray("😀") << true;
+    QTest::newRow("blanks stay beside a character left out")
+        << QByteArray("a b\t　😀") << QByteArray("a b　") << QByteArray("😀") << true;
     QTest::newRow("rare kanji and accents left out")
         << QByteArray("a𠮷éb") << QByteArray("ab") << QByteArray("𠮷é") << true;
     QTest::newRow("yen sign and overline take the form of bytes 5C and 7E")
