@@ -355,7 +355,24 @@ struct TReplace {
     TStatus Status;
     int Error = 0;
     bool Kept = true;
+    std::string OtherCopy = {}; // where another save's file went, unless Kept
+    bool SetAside = false;      // under a name of its own
 };
+
+// Moves another save's file, which could not go back into its place, from
+// the temporary name (which the clean-up of a later save would remove once
+// this process has ended) to a name of its own beside the file, the first
+// free of "<name>.other-copy-1", "-2", and so on. Empty when it stays where
+// it is.
+std::string SetAside(int dirFd, const std::string& tempName, const std::string& targetName)
+{
+    for (int n = 1; n <= 100; ++n) {
+        std::string name = OtherCopyName(targetName, n);
+        if (::renameat2(dirFd, tempName.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE) == 0) return name;
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
 
 // Puts the fresh file in the place of `targetName`, provided that the file
 // there is still the version `read` that the content was made from.
@@ -379,9 +396,15 @@ TReplace Replace(int dirFd, TTempFile& temp, const std::string& targetName, cons
         // goes straight back, and this save merges again.
         if (::renameat2(dirFd, tempName, dirFd, targetName.c_str(), RENAME_EXCHANGE) == 0) return {TStatus::Changed};
         const int error = errno;
-        // Its file stays under the temporary name rather than be removed.
+        // Its file is kept rather than removed with the temporary file.
+        std::string setAside = SetAside(dirFd, temp.Name(), targetName);
+        const bool moved = !setAside.empty();
+        TReplace failed{TStatus::Failed, error, false, moved ? std::move(setAside) : temp.Name(), moved};
         temp.Release();
-        return {TStatus::Failed, error, false};
+        return failed;
+    } else if (errno == ENOENT) {
+        // The file was removed after the check: the next try finds it missing.
+        return {TStatus::Changed};
     } else if (!CannotExchange(errno)) {
         return {TStatus::Failed, errno};
     }
@@ -430,7 +453,16 @@ TFileUpdate Update(const std::filesystem::path& path, const std::function<std::s
             // directory, so a failure is not reported.
             (void)::fsync(lock.DirFd());
             return {};
-        case TReplace::TStatus::Failed: return WriteFailedUpdate(FileReason(replace.Error), replace.Kept);
+        case TReplace::TStatus::Failed:
+            if (!replace.Kept) {
+                // This save's file is in place all the same.
+                (void)::fsync(lock.DirFd());
+                TFileUpdate update = WriteFailedUpdate(FileReason(replace.Error), false);
+                update.OtherCopy = dir / replace.OtherCopy;
+                update.OtherCopySetAside = replace.SetAside;
+                return update;
+            }
+            return WriteFailedUpdate(FileReason(replace.Error));
         case TReplace::TStatus::Changed: break;
         }
         if (attempt == MaxSaveAttempts) return WriteFailedUpdate(std::string(KeptChanging));
@@ -447,6 +479,11 @@ std::string TooLargeReason()
 std::string TempFilePrefix(const std::filesystem::path& target)
 {
     return "." + target.filename().string() + ".tmp.";
+}
+
+std::string OtherCopyName(const std::filesystem::path& target, int n)
+{
+    return target.filename().string() + ".other-copy-" + std::to_string(n);
 }
 
 TFileRead ReadFileBytes(const std::filesystem::path& path)

@@ -40,6 +40,11 @@ struct TFileUpdate {
     // The file is as it was before the update: nothing was renamed over it.
     // Always so unless Done, but for the one case described below.
     bool Kept = true;
+    // Unless Kept: where the file of the other save that this one displaced
+    // is now, and whether that is under OtherCopyName() beside the file,
+    // where no clean-up removes it, or still under the temporary name.
+    std::filesystem::path OtherCopy = {};
+    bool OtherCopySetAside = false;
 };
 
 // Rewrites the file from its present content, all or nothing.
@@ -66,8 +71,13 @@ struct TFileUpdate {
 // The rename itself is an exchange of the two files, and the old one is
 // looked at once more: should another save have landed between the check
 // and the exchange, its file is exchanged straight back and the edit done
-// again. Only when exchanging it back fails is Kept false. A file system
-// that cannot exchange gets a plain rename after the check.
+// again. Only when exchanging it back fails is Kept false: this update's
+// content is then in place (WriteFailed all the same, for the other save's
+// sake), and the other save's file is moved to OtherCopyName(), which no
+// clean-up removes; should even that fail, OtherCopy is its temporary name.
+// A file that was removed between the check and the exchange is read and
+// edited again, as for any other change. A file system that cannot
+// exchange gets a plain rename after the check.
 //
 // Temporary files that an earlier save left behind when it was killed are
 // removed on the way, once the process that wrote them has ended.
@@ -79,5 +89,9 @@ inline constexpr int MaxSaveAttempts = 10;
 // How a temporary file of a save of `target` is named: hidden, with the
 // writer's process id and a counter, ".Zorvik.ini.tmp.<pid>.<n>".
 std::string TempFilePrefix(const std::filesystem::path& target);
+
+// Where another save's file that could not go back into its place is kept:
+// beside the file, "Zorvik.ini.other-copy-<n>", the first free n from 1.
+std::string OtherCopyName(const std::filesystem::path& target, int n);
 
 } // namespace zorvik

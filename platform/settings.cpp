@@ -137,13 +137,21 @@ TFileResult SaveSettings(const std::filesystem::path& path, const TSessionRecord
         WriteSession(ini, session);
         return ini.Bytes();
     });
-    const std::string kept(update.Kept ? RecordsKept : "");
+    const std::string kept(RecordsKept);
     switch (update.Status) {
     case TFileUpdate::TStatus::Done: return {};
     case TFileUpdate::TStatus::ReadFailed:
         return Failure(
             Quoted(path) + "を読み込めないため、記録を失わないよう保存しませんでした：" + update.Reason + "。" + kept);
     case TFileUpdate::TStatus::WriteFailed: break;
+    }
+    if (!update.Kept) {
+        // This session's records went into the file, but those of another
+        // copy that saved in the same instant did not: its file is set aside.
+        return Failure(Quoted(path)
+            + "に保存しましたが、同じときに保存したほかのゲームの記録をファイルに戻せませんでした：" + update.Reason
+            + "。\nその記録は「" + update.OtherCopy.string() + "」に残してあります。"
+            + (update.OtherCopySetAside ? "" : "次にゲームを終える前に、このファイルを別の名前に変えてください。"));
     }
     return Failure(Quoted(path) + "に保存できません：" + update.Reason + "。" + kept);
 }

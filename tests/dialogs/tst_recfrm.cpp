@@ -198,7 +198,7 @@ void TestRecFrm::nameFieldKeepsWhatShiftJisHolds()
         QVERIFY(!QToolTip::isVisible());
     } else {
         QTRY_VERIFY(QToolTip::isVisible());
-        QVERIFY2(QToolTip::text().endsWith(tip), qPrintable(QToolTip::text()));
+        QCOMPARE(QToolTip::text(), QStringLiteral("記録できない文字を省きました：") + tip);
         // The layout stays as it was.
         QCOMPARE(dialog.size(), QSize(411, 154));
     }

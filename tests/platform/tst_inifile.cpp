@@ -2,10 +2,47 @@
 
 #include "platform/inifile.h"
 
+#include <cstdlib>
+#include <limits>
+#include <new>
 #include <random>
 #include <string>
 
 using zorvik::TIniFile;
+
+// The allocation of memory is replaced, so that a test can make large blocks
+// unavailable.
+namespace {
+// No block of memory this large or larger can be had.
+size_t RefuseAllocationsFrom = std::numeric_limits<size_t>::max();
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (size >= RefuseAllocationsFrom) throw std::bad_alloc();
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return size >= RefuseAllocationsFrom ? nullptr : std::malloc(size ? size : 1);
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
 
 namespace {
 
@@ -28,10 +65,13 @@ private slots:
     void readInteger();
     void write_data();
     void write();
+    void writesInTurn_data();
+    void writesInTurn();
     void writeRefused_data();
     void writeRefused();
     void awkwardInput_data();
     void awkwardInput();
+    void lookCutShortByMemory();
 };
 
 void TestIniFile::readString_data()
@@ -163,9 +203,15 @@ void TestIniFile::write_data()
     QTest::newRow("CRLF kept on rewrite")
         << QByteArray("[Zorvik]\r\nTop=1\r\nLeft=2\r\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("7")
         << QByteArray("[Zorvik]\r\nTop=7\r\nLeft=2\r\n");
+    QTest::newRow("the first line's end is the file's")
+        << QByteArray("[Other]\nX=1\r\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("7")
+        << QByteArray("[Other]\nX=1\r\n[Zorvik]\nTop=7\n");
     QTest::newRow("CRLF used for new lines")
         << QByteArray("[Other]\r\nX=1") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("7")
         << QByteArray("[Other]\r\nX=1\r\n[Zorvik]\r\nTop=7\r\n");
+    QTest::newRow("section twice: a new key goes into the first")
+        << QByteArray("[Zorvik]\nTop=1\n\n[Other]\n[zorvik]\nLeft=2\n") << QByteArray("Zorvik") << QByteArray("PRobot")
+        << QByteArray("0") << QByteArray("[Zorvik]\nTop=1\nPRobot=0\n\n[Other]\n[zorvik]\nLeft=2\n");
     QTest::newRow("duplicate key: the first is rewritten")
         << QByteArray("[Zorvik]\nTop=1\nTop=2\n") << QByteArray("Zorvik") << QByteArray("Top") << QByteArray("3")
         << QByteArray("[Zorvik]\nTop=3\nTop=2\n");
@@ -197,6 +243,55 @@ void TestIniFile::write()
     QVERIFY(ini.WriteString(Bytes(section), Bytes(key), Bytes(value)));
     QCOMPARE(QByteArray::fromStdString(ini.Bytes()), after);
     QCOMPARE(QByteArray::fromStdString(ini.ReadString(Bytes(section), Bytes(key), "DEF")), value);
+}
+
+// Several writes, one after the other: what one write did is what the next
+// one builds on.
+void TestIniFile::writesInTurn_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArrayList>("writes"); // "key=value" in section Zorvik, or "[section]key=value"
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("lone CR ending the file, that line rewritten, then a key added")
+        << QByteArray("[Zorvik]\nX=1\r") << QByteArrayList{"X=2", "Top=3"} << QByteArray("[Zorvik]\nX=2\nTop=3\n");
+    QTest::newRow("a new key written twice stays one line")
+        << QByteArray("[Other]\nX=1\n") << QByteArrayList{"Top=1", "Left=2", "Top=3"}
+        << QByteArray("[Other]\nX=1\n[Zorvik]\nTop=3\nLeft=2\n");
+    QTest::newRow("a key added in the middle and a section at the end of a file without a last line end")
+        << QByteArray("[Zorvik]\nTop=1\n[Other]\nX=1") << QByteArrayList{"Left=2", "[New]K=3"}
+        << QByteArray("[Zorvik]\nTop=1\nLeft=2\n[Other]\nX=1\n[New]\nK=3\n");
+    QTest::newRow("a new section written in two spellings is one, spelled as first written")
+        << QByteArray("[Other]\n") << QByteArrayList{"[zorvik]Top=1", "[ZORVIK]Left=2"}
+        << QByteArray("[Other]\n[zorvik]\nTop=1\nLeft=2\n");
+    QTest::newRow("sections the file lacks go at its end in the order first written")
+        << QByteArray("[Other]\r\nX=1") << QByteArrayList{"[B]K=1", "[A]K=2", "[B]L=3"}
+        << QByteArray("[Other]\r\nX=1\r\n[B]\r\nK=1\r\nL=3\r\n[A]\r\nK=2\r\n");
+}
+
+void TestIniFile::writesInTurn()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArrayList, writes);
+    QFETCH(QByteArray, after);
+
+    struct TWrite {
+        std::string Section, Key, Value;
+    };
+    QList<TWrite> parsed;
+    for (const QByteArray& write : writes) {
+        const qsizetype close = write.startsWith('[') ? write.indexOf(']') : -1;
+        const qsizetype eq = write.indexOf('=', close + 1);
+        parsed.append({close < 0 ? "Zorvik" : Bytes(write.mid(1, close - 1)),
+            Bytes(write.mid(close + 1, eq - close - 1)), Bytes(write.mid(eq + 1))});
+    }
+
+    TIniFile ini(Bytes(before));
+    for (const TWrite& write : parsed) QVERIFY(ini.WriteString(write.Section, write.Key, write.Value));
+    QCOMPARE(QByteArray::fromStdString(ini.Bytes()), after);
+    const TIniFile reread(ini.Bytes());
+    for (const TWrite& write : parsed)
+        QCOMPARE(reread.ReadString(write.Section, write.Key, "DEF"), ini.ReadString(write.Section, write.Key, "DEF"));
 }
 
 void TestIniFile::writeRefused_data()
@@ -267,6 +362,34 @@ void TestIniFile::awkwardInput()
     TIniFile reread(bytes);
     for (int i = 0; i < 24; ++i) QCOMPARE(reread.ReadInteger("Zorvik", "Key" + std::to_string(i), -1), i * 1000);
     QCOMPARE(reread.ReadString("Zorvik", "Name", ""), std::string("\x83\x7B\x83\x4E"));
+}
+
+// A look into a section that runs out of memory half way leaves nothing
+// half known: once there is memory again, the same reader finds the
+// section's keys, reads and writes them.
+void TestIniFile::lookCutShortByMemory()
+{
+    std::string text = "[Zorvik]\n";
+    for (int i = 0; i < 100000; ++i) text += "K" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "Top=7\n";
+    TIniFile ini(text);
+
+    // The key index of that section needs a block of 1 MiB on the way.
+    RefuseAllocationsFrom = 512 * 1024;
+    bool refused = false;
+    try {
+        ini.ReadInteger("Zorvik", "Top", 0);
+    } catch (const std::bad_alloc&) {
+        refused = true;
+    }
+    RefuseAllocationsFrom = std::numeric_limits<size_t>::max();
+    QVERIFY(refused);
+
+    QCOMPARE(ini.ReadInteger("Zorvik", "Top", 0), 7);
+    QCOMPARE(ini.ReadInteger("Zorvik", "K99999", 0), 99999);
+    QVERIFY(ini.WriteInteger("Zorvik", "K5", 55));
+    QVERIFY(ini.WriteInteger("Zorvik", "Left", 3));
+    QCOMPARE(ini.Bytes(), text.replace(text.find("\nK5=5\n"), 6, "\nK5=55\n") + "Left=3\n");
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

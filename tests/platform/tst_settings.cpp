@@ -35,7 +35,8 @@ using zorvik::TSettings;
 
 // The test binary is linked with the flush and the renames wrapped, so that
 // a test can make the disk refuse to flush or to rename, hold a flush, or
-// have another copy's save land at a chosen moment; and with the allocation
+// have another copy's save land at a chosen moment; with the lock wrapped,
+// so that it sees each time a save finds the lock taken; and with the allocation
 // of memory replaced, so that a test can make large blocks unavailable.
 namespace {
 int FailFsyncWith = 0;
@@ -48,6 +49,8 @@ int HoldFsyncReached = -1;
 int HoldFsyncRelease = -1;
 // A file system that cannot exchange two files.
 bool NoExchange = false;
+// Runs each time a lock is refused because another holds it.
+std::function<void()> LockRefused;
 // No block of memory this large or larger can be had.
 size_t RefuseAllocationsFrom = std::numeric_limits<size_t>::max();
 } // namespace
@@ -56,6 +59,17 @@ extern "C" {
 int __real_fsync(int fd);
 int __real_renameat(int oldDir, const char* oldPath, int newDir, const char* newPath);
 int __real_renameat2(int oldDir, const char* oldPath, int newDir, const char* newPath, unsigned flags);
+int __real_flock(int fd, int operation);
+
+int __wrap_flock(int fd, int operation)
+{
+    const int result = __real_flock(fd, operation);
+    if (result != 0 && errno == EWOULDBLOCK && LockRefused) {
+        LockRefused();
+        errno = EWOULDBLOCK;
+    }
+    return result;
+}
 
 int __wrap_fsync(int fd)
 {
@@ -208,6 +222,35 @@ QByteArray AnotherSave(const QString& path, const zorvik::TNewHighScore& entry)
     return bytes;
 }
 
+// Notes in a hand-kept file, which an editor may shorten as it adds a line.
+const QByteArray Notes = "; my notes, kept by hand\n";
+
+// Another program writing the file in place, as some editors do: the same
+// inode, another copy's high score merged in. `how` says what else tells the
+// new version from the old: "size" (a file system that keeps times to the
+// second, and the edit in the same second, so that only the size differs),
+// "second" (the size kept by shortening the notes, a second later) or
+// "nanoseconds" (the size kept, in the same second).
+QByteArray EditInPlace(const QString& path, const zorvik::TNewHighScore& entry, const QString& how)
+{
+    const QByteArray old = Slurp(path);
+    zorvik::TIniFile ini(Utf8(old));
+    zorvik::WriteSession(ini, WithNewHighScores({entry}));
+    QByteArray bytes = QByteArray::fromStdString(ini.Bytes());
+    if (how != "size") bytes.replace(Notes, Notes.left(Notes.size() - (bytes.size() - old.size())));
+    struct stat st { };
+    const int fd = ::open(path.toUtf8().constData(), O_WRONLY);
+    if (fd < 0 || ::fstat(fd, &st) != 0 || ::ftruncate(fd, 0) != 0
+        || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+        std::abort();
+    timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    if (how == "second") times[1].tv_sec += 1;
+    if (how == "nanoseconds") times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+    if ((how == "size") == (bytes.size() == old.size()) || ::futimens(fd, times) != 0) std::abort();
+    ::close(fd);
+    return bytes;
+}
+
 mode_t ModeOf(const QString& path)
 {
     struct stat st { };
@@ -232,12 +275,15 @@ private slots:
     void init();
     void firstRunCreatesAllKeysInOrder();
     void loadTakesEveryKeyAsWritten();
+    void nothingThereYetGivesTheDefaults_data();
+    void nothingThereYetGivesTheDefaults();
     void saveCompletesPartialFileAndKeepsTheRest_data();
     void saveCompletesPartialFileAndKeepsTheRest();
     void names_data();
     void names();
     void storedNamesKeepTheirBytes_data();
     void storedNamesKeepTheirBytes();
+    void storedNameEndingInACarriageReturnStays();
     void awkwardFiles_data();
     void awkwardFiles();
     void sessionThatCouldNotReadNeverWrites();
@@ -246,6 +292,9 @@ private slots:
     void slowSaveKeepsTheHighScoreOfACopyThatGaveUpWaiting();
     void saveMergesAgainWhenAnotherSaveCameFirst_data();
     void saveMergesAgainWhenAnotherSaveCameFirst();
+    void otherCopysFileThatCannotGoBackIsKept_data();
+    void otherCopysFileThatCannotGoBackIsKept();
+    void saveWaitsForTheLock();
     void largeFilesOpenWithTheirRecords_data();
     void largeFilesOpenWithTheirRecords();
     void fileTheGameCannotHoldIsNotRead_data();
@@ -274,6 +323,8 @@ void TestSettings::init()
     BeforeFsync = nullptr;
     BeforeRename2 = nullptr;
     NoExchange = false;
+    FailRenameWith = 0;
+    LockRefused = nullptr;
     Dir = std::make_unique<QTemporaryDir>();
     QVERIFY(Dir->isValid());
     Path = Dir->filePath("Zorvik.ini");
@@ -293,6 +344,10 @@ void TestSettings::firstRunCreatesAllKeysInOrder()
     QVERIFY2(saved.Ok, saved.Message.c_str());
     QCOMPARE(Slurp(Path), FreshFile);
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
+    // A new file is made as any program makes one: readable as the umask allows.
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    QCOMPARE(ModeOf(Path) & 07777, mode_t(0666 & ~umask));
 }
 
 void TestSettings::loadTakesEveryKeyAsWritten()
@@ -321,6 +376,29 @@ void TestSettings::loadTakesEveryKeyAsWritten()
     QCOMPARE(Name(s, 1, 2), QByteArray());
     QCOMPARE(Name(s, 1, 3), QByteArray("Ann"));
     QCOMPARE(Name(s, 2, 5), QByteArray("Z z"));
+}
+
+// No file yet, wherever the place is missing: the defaults, and no word of
+// an error at start. (Whether the save can make the place is the save's.)
+void TestSettings::nothingThereYetGivesTheDefaults_data()
+{
+    QTest::addColumn<QString>("place"); // where the file would be, in the test's folder
+
+    QTest::newRow("no file") << "Zorvik.ini";
+    QTest::newRow("no folder") << "config/zorvik/Zorvik.ini";
+    QTest::newRow("a file where its folder would be") << "notes.txt/Zorvik.ini";
+    QTest::newRow("a link to a file not there") << "link.ini";
+}
+
+void TestSettings::nothingThereYetGivesTheDefaults()
+{
+    QFETCH(QString, place);
+
+    Put(Dir->filePath("notes.txt"), "[Zorvik]\nGameType=1\n");
+    QVERIFY(QFile::link("gone/Zorvik.ini", Dir->filePath("link.ini")));
+    const zorvik::TSettingsLoad load = zorvik::LoadSettings(Fs(Dir->filePath(place)));
+    QVERIFY2(load.Result.Ok, load.Result.Message.c_str());
+    QVERIFY(SameSettings(load.Settings, TSettings{}));
 }
 
 void TestSettings::saveCompletesPartialFileAndKeepsTheRest_data()
@@ -440,6 +518,20 @@ void TestSettings::storedNamesKeepTheirBytes()
     QVERIFY(file.contains("\nScore2Top1Name=\x90\x56\n"));
     QVERIFY(file.contains("\nScore2Top2Name=" + name + "\n"));
     QVERIFY(file.contains("\nScore2Top2=50000\n"));
+}
+
+// A stored name whose value ends in a carriage return cannot go back on its
+// line as it is (the return would join the line end): its control
+// characters become blanks, and it keeps its place and rank.
+void TestSettings::storedNameEndingInACarriageReturnStays()
+{
+    Put(Path, "[Zorvik]\nScore2Top1=50000\nScore2Top1Name=a\tb\r\r\n");
+    QVERIFY(zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 60000, "New"}})).Ok);
+    const TSettings after = zorvik::LoadSettings(Fs(Path)).Settings;
+    QCOMPARE(Name(after, 2, 1), QByteArray("New"));
+    QCOMPARE(Score(after, 2, 2), 50000);
+    QCOMPARE(Name(after, 2, 2), QByteArray("a b"));
+    QCOMPARE(Slurp(Path).count('\n'), 25);
 }
 
 void TestSettings::awkwardFiles_data()
@@ -645,9 +737,10 @@ void TestSettings::unreadableFileIsReportedAndKept()
         parts[0].startsWith("failed: ") && parts[0].contains(Path) && parts[0].contains(reason), qPrintable(parts[0]));
     QVERIFY2(parts[0].contains(QStringLiteral("この回の記録は保存されません")), qPrintable(parts[0]));
     QCOMPARE(parts[1], QStringLiteral("defaults"));
-    QVERIFY2(parts[2].startsWith("failed: ") && parts[2].contains(Path) && parts[2].contains(reason)
-            && parts[2].endsWith(QStringLiteral("ファイルにあった記録は、元のまま残っています。")),
-        qPrintable(parts[2]));
+    QCOMPARE(parts[2],
+        QStringLiteral("failed: 設定ファイル「%1」を読み込めないため、記録を失わないよう保存しませんでした：%2。\n"
+                       "ファイルにあった記録は、元のまま残っています。")
+            .arg(Path, reason));
 
     QCOMPARE(ModeOf(Path), before);
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
@@ -683,6 +776,10 @@ void TestSettings::failedSaveLeavesOldFile_data()
         << "rename" << EROFS << QStringLiteral("書き込めない（読み取り専用の）ディスクです");
     QTest::newRow("flush to disk fails") << "fsync" << EIO << QStringLiteral("ディスクの読み書きでエラーが起きました");
     QTest::newRow("no memory for the file") << "memory" << 0 << QStringLiteral("メモリが足りません");
+    QTest::newRow("too many open files") << "open files" << 0 << QStringLiteral("開いているファイルが多すぎます");
+    QTest::newRow("too many open files in the system")
+        << "fsync" << ENFILE << QStringLiteral("開いているファイルが多すぎます");
+    QTest::newRow("name too long") << "long name" << 0 << QStringLiteral("ファイルの場所の名前が長すぎます");
     QTest::newRow("any other error, with the system's words")
         << "rename" << EXDEV << QStringLiteral("思いがけないエラーが起きました（%1）").arg(std::strerror(EXDEV));
 }
@@ -697,7 +794,9 @@ void TestSettings::failedSaveLeavesOldFile()
     // Longer than the size limit below, and than any text of the message.
     old += "; padding" + QByteArray(2000, '.') + "\r\n";
     Put(Path, old);
-    const QString target = obstacle == "file as directory" ? Path + "/Zorvik.ini" : Path;
+    const QString target = obstacle == "file as directory" ? Path + "/Zorvik.ini"
+        : obstacle == "long name"                          ? Dir->filePath(QString(300, 'x') + "/Zorvik.ini")
+                                                           : Path;
     if (obstacle == "read-only directory")
         QVERIFY(QFile::setPermissions(Dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
@@ -710,6 +809,15 @@ void TestSettings::failedSaveLeavesOldFile()
             ::getrlimit(RLIMIT_FSIZE, &small);
             small.rlim_cur = 100;
             ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        if (obstacle == "open files") {
+            // Not one more descriptor.
+            const int next = ::open("/dev/null", O_RDONLY);
+            ::close(next);
+            rlimit few{};
+            ::getrlimit(RLIMIT_NOFILE, &few);
+            few.rlim_cur = rlim_t(next);
+            ::setrlimit(RLIMIT_NOFILE, &few);
         }
         if (obstacle == "fsync") FailFsyncWith = error;
         if (obstacle == "rename") FailRenameWith = error;
@@ -742,6 +850,8 @@ void TestSettings::linksAreFollowed_data()
                                                  << "dotfiles/zorvik/Zorvik.ini" << true;
     QTest::newRow("chain of links") << "hop.ini"
                                     << "dotfiles/end.ini" << true;
+    QTest::newRow("chain of ten links") << "hop1.ini"
+                                        << "dotfiles/end.ini" << true;
     QTest::newRow("dangling link") << "dotfiles/new/Zorvik.ini"
                                    << "dotfiles/new/Zorvik.ini" << false;
 }
@@ -755,10 +865,19 @@ void TestSettings::linksAreFollowed()
     const QString targetPath = Dir->filePath(target);
     QVERIFY(QDir().mkpath(Dir->filePath("dotfiles/zorvik")));
     if (targetExists) Put(targetPath, "[Zorvik]\nScore2Top1=90000\nScore2Top1Name=Ann\n");
-    if (link == "hop.ini")
-        QVERIFY(::symlink((Dir->path() + "/dotfiles/end.ini").toUtf8().constData(),
-                    Dir->filePath("hop.ini").toUtf8().constData())
+    // A chain: hop.ini leads to the end at once, hop1.ini through hop2.ini …
+    // hop9.ini.
+    if (link.startsWith("hop")) {
+        QString from = link;
+        for (int i = 2; link == "hop1.ini" && i <= 9; ++i) {
+            const QString next = QStringLiteral("hop%1.ini").arg(i);
+            QVERIFY(QFile::link(next, Dir->filePath(from)));
+            from = next;
+        }
+        QVERIFY(::symlink(
+                    (Dir->path() + "/dotfiles/end.ini").toUtf8().constData(), Dir->filePath(from).toUtf8().constData())
             == 0);
+    }
     QVERIFY(::symlink(link.toUtf8().constData(), Path.toUtf8().constData()) == 0);
 
     zorvik::TFileResult saved = zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 50000, "Bob"}}));
@@ -800,9 +919,13 @@ void TestSettings::staleTempFilesGoAtTheNextSave()
 
     auto temp = [](pid_t pid, int n) { return ".Zorvik.ini.tmp." + QString::number(pid) + "." + QString::number(n); };
     const QStringList stale = {temp(ended, 0), temp(ended, 7), temp(::getpid(), 3)};
-    const QStringList kept = {temp(alive, 0), ".Zorvik.ini.tmp.x1.0", ".Other.ini.tmp." + QString::number(ended) + ".0",
+    QStringList kept = {temp(alive, 0), ".Zorvik.ini.tmp.x1.0", ".Other.ini.tmp." + QString::number(ended) + ".0",
         "Zorvik.ini.tmp." + QString::number(ended) + ".0", "notes.txt"};
     for (const QString& name : stale + kept) Put(Dir->filePath(name), QByteArray(1024 * 1024, 'x'));
+    // Only files go: not a link that bears such a name.
+    const QString link = temp(ended, 9);
+    QVERIFY(QFile::link("notes.txt", Dir->filePath(link)));
+    kept += link;
     // A process id in use again by a process that started after the file was
     // written is not its writer.
     const QString reused = temp(alive, 1);
@@ -1059,13 +1182,20 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst_data()
     QTest::addColumn<bool>("fileThere"); // before either save
     QTest::addColumn<bool>("canExchange");
     QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("other"); // what lands: "save", an editor's EditInPlace(), or "removal"
 
-    QTest::newRow("after the read, before the check") << "flush" << true << true << true;
-    QTest::newRow("between the check and the exchange") << "exchange" << true << true << true;
-    QTest::newRow("file created after the read") << "exchange" << false << true << true;
-    QTest::newRow("file system without exchange") << "flush" << true << false << true;
-    QTest::newRow("file system without exchange, file created after the read") << "flush" << false << false << true;
-    QTest::newRow("another save before every try") << "every flush" << true << true << false;
+    QTest::newRow("after the read, before the check") << "flush" << true << true << true << "save";
+    QTest::newRow("between the check and the exchange") << "exchange" << true << true << true << "save";
+    QTest::newRow("file created after the read") << "exchange" << false << true << true << "save";
+    QTest::newRow("file system without exchange") << "flush" << true << false << true << "save";
+    QTest::newRow("file system without exchange, file created after the read")
+        << "flush" << false << false << true << "save";
+    QTest::newRow("another save before every try") << "every flush" << true << true << false << "save";
+    QTest::newRow("editor writing in place, times to the second") << "flush" << true << true << true << "size";
+    QTest::newRow("editor writing in place, same size a second later") << "flush" << true << true << true << "second";
+    QTest::newRow("editor writing in place, same size in the same second")
+        << "flush" << true << true << true << "nanoseconds";
+    QTest::newRow("file removed between the check and the exchange") << "exchange" << true << true << true << "removal";
 }
 
 void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
@@ -1074,16 +1204,22 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
     QFETCH(bool, fileThere);
     QFETCH(bool, canExchange);
     QFETCH(bool, saved);
+    QFETCH(QString, other);
 
-    if (fileThere) Put(Path, FreshFile);
+    if (fileThere) Put(Path, FreshFile + Notes);
     int score = 40000;
     QByteArray othersFile;
-    std::function<void()> other = [&] {
-        othersFile = AnotherSave(Path, {2, score, "Other"});
+    std::function<void()> another = [&] {
+        if (other == "removal") {
+            if (!QFile::remove(Path)) std::abort();
+        } else if (other == "save")
+            othersFile = AnotherSave(Path, {2, score, "Other"});
+        else
+            othersFile = EditInPlace(Path, {2, score, "Other"}, other);
         score += 100;
-        if (moment == "every flush") BeforeFsync = other;
+        if (moment == "every flush") BeforeFsync = another;
     };
-    (moment == "exchange" ? BeforeRename2 : BeforeFsync) = other;
+    (moment == "exchange" ? BeforeRename2 : BeforeFsync) = another;
     NoExchange = !canExchange;
     const zorvik::TFileResult result = zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 50000, "Mine"}}));
     BeforeFsync = nullptr;
@@ -1091,9 +1227,10 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
     if (saved) {
         QVERIFY2(result.Ok, result.Message.c_str());
         const TSettings after = zorvik::LoadSettings(Fs(Path)).Settings;
+        const bool othersThere = other != "removal";
         QCOMPARE(Name(after, 2, 1), QByteArray("Mine"));
-        QCOMPARE(Name(after, 2, 2), QByteArray("Other"));
-        QCOMPARE(Score(after, 2, 2), 40000);
+        QCOMPARE(Name(after, 2, 2), othersThere ? QByteArray("Other") : QByteArray());
+        QCOMPARE(Score(after, 2, 2), othersThere ? 40000 : 20000);
     } else {
         QCOMPARE(QString::fromStdString(result.Message),
             QStringLiteral("設定ファイル「%1」に保存できません：ほかのプログラムがファイルを書き換え続けています。"
@@ -1105,26 +1242,138 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
 }
 
+// Another copy's save lands between the check and the exchange, and its
+// file cannot be put back: this copy's records are in the file, and the
+// other copy's file is kept beside it under a name that no later save's
+// clean-up removes. The message says so and where, and does not claim that
+// the file's records were kept.
+void TestSettings::otherCopysFileThatCannotGoBackIsKept_data()
+{
+    QTest::addColumn<bool>("setAsideFails"); // the move to that name fails as well
+
+    QTest::newRow("kept beside the file") << false;
+    QTest::newRow("not even moved aside") << true;
+}
+
+void TestSettings::otherCopysFileThatCannotGoBackIsKept()
+{
+    QFETCH(bool, setAsideFails);
+
+    Put(Path, FreshFile);
+    QByteArray othersFile;
+    BeforeRename2 = [&] {
+        // The exchange: the other copy's file has landed just before.
+        othersFile = AnotherSave(Path, {2, 40000, "Other"});
+        BeforeRename2 = [setAsideFails] {
+            // Putting it back fails, and so may moving it aside.
+            FailRenameWith = EIO;
+            if (!setAsideFails) BeforeRename2 = [] { FailRenameWith = 0; };
+        };
+    };
+    const zorvik::TFileResult result = zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 50000, "Mine"}}));
+    FailRenameWith = 0;
+    BeforeRename2 = nullptr;
+
+    const TSettings after = zorvik::LoadSettings(Fs(Path)).Settings;
+    QCOMPARE(Name(after, 2, 1), QByteArray("Mine"));
+    QCOMPARE(Name(after, 2, 2), QByteArray());
+    QStringList left = Leftovers(Dir->path());
+    QVERIFY(left.removeOne("Zorvik.ini"));
+    QCOMPARE(left.size(), 1);
+    const QString kept = Dir->filePath(left[0]);
+    QCOMPARE(Slurp(kept), othersFile);
+    QCOMPARE(left[0].startsWith(".Zorvik.ini.tmp."), setAsideFails);
+    QString expected =
+        QStringLiteral("設定ファイル「%1」に保存しましたが、同じときに保存したほかのゲームの記録をファイルに"
+                       "戻せませんでした：ディスクの読み書きでエラーが起きました。\nその記録は「%2」に残"
+                       "してあります。")
+            .arg(Path, kept);
+    if (setAsideFails) expected += QStringLiteral("次にゲームを終える前に、このファイルを別の名前に変えてください。");
+    QCOMPARE(QString::fromStdString(result.Message), expected);
+    if (setAsideFails) return;
+
+    QCOMPARE(left[0], QStringLiteral("Zorvik.ini.other-copy-1"));
+    // Later saves, by this copy or by one started after it ended, leave it.
+    QVERIFY(zorvik::SaveSettings(Fs(Path), TSessionRecords{}).Ok);
+    const std::string later = testing::InChild(
+        Fs(Dir->path()), false, [this] { return Describe(zorvik::SaveSettings(Fs(Path), TSessionRecords{})); });
+    QCOMPARE(later, std::string("ok"));
+    QCOMPARE(Slurp(kept), othersFile);
+}
+
+// A copy that finds the folder locked by another waits for the lock rather
+// than saving at once: while the lock is held it is refused again and
+// again, edits nothing, and only once the lock is given back does it save.
+void TestSettings::saveWaitsForTheLock()
+{
+    Put(Path, FreshFile);
+    const int held = ::open(Dir->path().toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+    int events[2];
+    QVERIFY(::pipe(events) == 0);
+    const pid_t saver = ::fork();
+    QVERIFY(saver >= 0);
+    if (saver == 0) {
+        ::close(held);
+        LockRefused = [&] { (void)!::write(events[1], "w", 1); };
+        const zorvik::TFileUpdate update = zorvik::UpdateFileBytes(Fs(Path), [&](std::string&& current) {
+            (void)!::write(events[1], "e", 1);
+            return current;
+        });
+        _exit(update.Status == zorvik::TFileUpdate::TStatus::Done ? 0 : 1);
+    }
+    ::close(events[1]);
+    auto cleanUp = qScopeGuard([&] {
+        ::close(held);
+        ::close(events[0]);
+        if (::kill(saver, SIGKILL) == 0) ::waitpid(saver, nullptr, 0);
+    });
+
+    // Twenty refusals come some 200 ms into the wait, well before it ends.
+    QByteArray seen;
+    char event = 0;
+    while (seen.count('w') < 20 && !seen.contains('e') && ::read(events[0], &event, 1) == 1) seen += event;
+    QCOMPARE(seen, QByteArray(20, 'w'));
+    QCOMPARE(::flock(held, LOCK_UN), 0);
+    while (::read(events[0], &event, 1) == 1 && event == 'w') { }
+    QCOMPARE(event, 'e');
+    int status = 0;
+    QCOMPARE(::waitpid(saver, &status, 0), saver);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    cleanUp.dismiss();
+    ::close(held);
+    ::close(events[0]);
+}
+
 // Files of every shape up to the size the game reads open with their
 // records, and a save keeps all that surrounds them. How fast they open
 // and in how much memory is the benchmark BM_OpenSettings's to say.
 void TestSettings::largeFilesOpenWithTheirRecords_data()
 {
     QTest::addColumn<QString>("shape");
-    QTest::newRow("blank lines up to the limit") << "blank lines";
-    QTest::newRow("one line up to the limit") << "one line";
-    QTest::newRow("a million keys in the section") << "keys";
-    QTest::newRow("a million sections") << "sections";
+    QTest::addColumn<bool>("toTheByte"); // the save makes it exactly as large as the game reads
+    QTest::newRow("blank lines up to the limit") << "blank lines" << false;
+    QTest::newRow("one line up to the limit") << "one line" << false;
+    QTest::newRow("a million keys in the section") << "keys" << false;
+    QTest::newRow("a million sections") << "sections" << false;
+    QTest::newRow("blank lines saved to the very byte of the limit") << "blank lines" << true;
 }
 
 void TestSettings::largeFilesOpenWithTheirRecords()
 {
     QFETCH(QString, shape);
+    QFETCH(bool, toTheByte);
 
     // The file is what comes before the records, the records, and what
-    // follows them in their section; room is left for what a save adds.
-    const qsizetype room = 4096;
+    // follows them in their section; room is left for what a save adds,
+    // or just that room.
     const QByteArray records = "[Zorvik]\nGameType=1\nScore1Top1=50000\nScore1Top1Name=Ann\n";
+    TSessionRecords session = WithNewHighScores({{1, 60000, "Bob"}});
+    session.GameType = 1;
+    zorvik::TIniFile saved(Utf8(records));
+    zorvik::WriteSession(saved, session);
+    const qsizetype room = toTheByte ? qsizetype(saved.Bytes().size()) - records.size() : 4096;
     const qsizetype filler = qsizetype(zorvik::MaxFileBytes) - records.size() - room;
     QByteArray before;
     QByteArray after;
@@ -1145,14 +1394,13 @@ void TestSettings::largeFilesOpenWithTheirRecords()
     QCOMPARE(Score(load.Settings, 1, 1), 50000);
     QCOMPARE(Name(load.Settings, 1, 1), QByteArray("Ann"));
 
-    TSessionRecords session = WithNewHighScores({{1, 60000, "Bob"}});
-    session.GameType = 1;
-    const zorvik::TFileResult saved = zorvik::SaveSettings(Fs(Path), session);
-    QVERIFY2(saved.Ok, saved.Message.c_str());
+    const zorvik::TFileResult result = zorvik::SaveSettings(Fs(Path), session);
+    QVERIFY2(result.Ok, result.Message.c_str());
     const QByteArray file = Slurp(Path);
     // The keys the file lacked go after the section's last line.
     QVERIFY(file.startsWith(before + "[Zorvik]\nGameType=1\nScore1Top1=60000\nScore1Top1Name=Bob\n" + after));
     QVERIFY(file.size() <= qsizetype(zorvik::MaxFileBytes));
+    QCOMPARE(file.size() == qsizetype(zorvik::MaxFileBytes), toTheByte);
     const TSettings again = zorvik::LoadSettings(Fs(Path)).Settings;
     QCOMPARE(Name(again, 1, 1), QByteArray("Bob"));
     QCOMPARE(Score(again, 1, 2), 50000);
@@ -1166,7 +1414,8 @@ void TestSettings::fileTheGameCannotHoldIsNotRead_data()
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("beyond the size limit") << "size" << QString::fromStdString(zorvik::TooLargeReason());
+    QTest::newRow("beyond the size limit")
+        << "size" << QStringLiteral("ファイルが大きすぎます（読み込めるのは 16 MiB までです）");
     QTest::newRow("no memory for it") << "memory" << QStringLiteral("メモリが足りません");
 }
 

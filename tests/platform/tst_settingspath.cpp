@@ -100,6 +100,12 @@ void TestSettingsPath::probesFileSystemAndEnvironment()
                  dir.path().toStdString(), true, [&] { return zorvik::SettingsPath(exeDir.toStdString()).string(); }),
         xdg);
 
+    // A folder that may be written but not searched cannot take the file either.
+    QVERIFY(QFile::setPermissions(exeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(testing::InChild(
+                 dir.path().toStdString(), true, [&] { return zorvik::SettingsPath(exeDir.toStdString()).string(); }),
+        xdg);
+
     QVERIFY(QFile::setPermissions(exeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QFile file(exeDir + "/Zorvik.ini");
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -133,6 +133,8 @@ void TestSjis::fit_data()
     QTest::newRow("wave dash in a name") << QByteArray("ほげ〜") << QByteArray("ほげ～") << QByteArray() << true;
     QTest::newRow("emoji left out on its own")
         << QByteArray("ロボ😀ット") << QByteArray("ロボット") << QByteArray("😀") << true;
+    QTest::newRow("blanks stay beside a character left out")
+        << QByteArray("a b\t　😀") << QByteArray("a b　") << QByteArray("😀") << true;
     QTest::newRow("rare kanji and accents left out")
         << QByteArray("a𠮷éb") << QByteArray("ab") << QByteArray("𠮷é") << true;
     QTest::newRow("yen sign and overline take the form of bytes 5C and 7E")
@@ -142,12 +144,18 @@ void TestSjis::fit_data()
     QTest::newRow("CRLF at the end of a pasted line")
         << QByteArray("Bob\r\n") << QByteArray("Bob") << QByteArray() << true;
     QTest::newRow("line separator ends the name") << QByteArray("a\u2028b") << QByteArray("a") << QByteArray() << true;
+    QTest::newRow("paragraph separator ends the name")
+        << QByteArray("a\u2029b") << QByteArray("a") << QByteArray() << true;
     QTest::newRow("other controls left out unseen")
         << QByteArray("a\tb\0c\x7F\xC2\x85", 9) << QByteArray("abc") << QByteArray() << true;
     QTest::newRow("bytes that are not UTF-8, one mark each")
         << QByteArray("a\xFF\xED\xA0\x80"
                       "b")
         << QByteArray("ab") << QByteArray("\xEF\xBF\xBD").repeated(4) << true;
+    QTest::newRow("overlong form of a slash, one mark a byte")
+        << QByteArray("a\xE0\x80\xAF"
+                      "b")
+        << QByteArray("ab") << QByteArray("\xEF\xBF\xBD").repeated(3) << true;
 }
 
 void TestSjis::fit()

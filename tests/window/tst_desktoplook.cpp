@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -79,6 +80,25 @@ bool OnEveryWindow(
     return messageSeen;
 }
 
+// What wears the desktop's button face in a window of the game: the main
+// window's control panel, a dialog as a whole.
+QWidget* ButtonFaceOf(QWidget& window)
+{
+    if (qobject_cast<zorvik::TZorvik*>(&window)) return window.findChild<QWidget*>(QStringLiteral("Panel1"));
+    if (qobject_cast<QDialog*>(&window) && !qobject_cast<QMessageBox*>(&window)) return &window;
+    return nullptr;
+}
+
+// The face and its text in the desktop's button colours, in every state.
+bool WearsButtonFace(const QWidget& widget, const QPalette& desktop)
+{
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        if (widget.palette().color(group, QPalette::Window) != desktop.color(group, QPalette::Button)
+            || widget.palette().color(group, QPalette::WindowText) != desktop.color(group, QPalette::ButtonText))
+            return false;
+    return true;
+}
+
 QString NameOf(const QWidget& control)
 {
     return control.window()->metaObject()->className() + QStringLiteral(" ")
@@ -153,7 +173,8 @@ void TestDesktopLook::textsStandOut_data()
 
 // Every text of every window, as drawn, against what is drawn behind it:
 // at least 4.5 : 1. A disabled control's grey is left out; it is meant to
-// recede.
+// recede. The control panel and the dialogs wear the desktop's button face
+// with its button text, as the desktop has them now.
 void TestDesktopLook::textsStandOut()
 {
     QFETCH(QPalette, desktop);
@@ -161,8 +182,13 @@ void TestDesktopLook::textsStandOut()
 
     QStringList measured;
     QStringList faint;
+    QStringList faces;
     const bool up = OnEveryWindow([&desktop] { QApplication::setPalette(desktop); }, beforeTheWindows,
         [&](QWidget& window) {
+            if (QWidget* face = ButtonFaceOf(window)) {
+                faces += NameOf(*face);
+                if (!WearsButtonFace(*face, desktop)) faint += NameOf(*face) + QStringLiteral(" off the button face");
+            }
             for (QWidget* control : TextControls(window)) {
                 if (!control->isEnabled()) continue;
                 const double contrast = testing::TextContrast(*control);
@@ -173,6 +199,8 @@ void TestDesktopLook::textsStandOut()
     QVERIFY(up);
 
     QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral(", "))));
+    for (const char* face : {"zorvik::TZorvik Panel1", "zorvik::TRecFrm TRecFrm", "zorvik::TOptFrm TOptFrm"})
+        QVERIFY2(faces.contains(QLatin1String(face)), face);
     for (const char* control : {"zorvik::TZorvik Label7", "zorvik::TZorvik Label3", "zorvik::TZorvik BtnTeleport",
              "zorvik::TZorvik EditRest", "zorvik::TRecFrm MessageLbl", "zorvik::TRecFrm RecNameEdt",
              "zorvik::TOptFrm RadioButton1", "zorvik::TOptFrm Top1Edt", "QMessageBox qt_msgbox_label"})

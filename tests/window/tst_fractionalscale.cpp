@@ -116,6 +116,7 @@ void TestFractionalScale::scaleSettingsRounded_data()
     QTest::newRow("never below 1") << QByteArray("0.4") << QByteArray("1");
     QTest::newRow("screens in order") << QByteArray("1.5;1.25") << QByteArray("2;1");
     QTest::newRow("screens by name") << QByteArray("eDP-1=1.75;HDMI-1=1") << QByteArray("eDP-1=2;HDMI-1=1");
+    QTest::newRow("screen name holding =") << QByteArray("odd=name=1.5;eDP-1=1.25") << QByteArray("odd=name=2;eDP-1=1");
     QTest::newRow("no number stays") << QByteArray("large;eDP-1=") << QByteArray("large;eDP-1=");
 }
 

@@ -283,6 +283,10 @@ void TestRecords::optionsChooseTheGameType()
     QCOMPARE(window.Game().Stage(), newGame ? 1 : 7);
     if (newGame) QCOMPARE(window.Game().Teleports(), after == 2 ? 20 : 30);
     QVERIFY(window.FMessages.isEmpty());
+    // The game type the session plays is the one it keeps.
+    window.close();
+    QCOMPARE(store.FSaves, 1);
+    QCOMPARE(store.FStored.GameType, after);
 }
 
 // The real file: created with every key on the first close, read back on
