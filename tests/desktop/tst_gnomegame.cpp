@@ -80,7 +80,8 @@ void Click(QPoint at)
 // The real game, installed from source into ~/.local as a player does it
 // (`cmake --install build --prefix ~/.local`), started from there under a
 // real GNOME Shell on Wayland (undergnome.sh) without a platform chosen for
-// it, as the desktop's menu starts it; ~/.local/bin is not on PATH. The
+// it, as the desktop's menu starts it; ~/.local/bin (or wherever the build
+// puts the game in a prefix) is not on PATH. The
 // shell tells which window is where, whose child it is, what its title bar
 // offers and which has the keyboard.
 class TestGnomeGame : public QObject {
@@ -107,12 +108,15 @@ void TestGnomeGame::initTestCase()
     // HOME is the session's own, made for this run.
     const QString prefix = QDir::home().filePath(QStringLiteral(".local"));
     QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DESTDIR"));
+    install.setProcessEnvironment(env);
     install.setProcessChannelMode(QProcess::MergedChannels);
     install.start(QStringLiteral(ZORVIK_CMAKE_COMMAND),
         {QStringLiteral("--install"), QStringLiteral(ZORVIK_BUILD_DIR), QStringLiteral("--prefix"), prefix});
     QVERIFY(install.waitForFinished(Deadline));
     QVERIFY2(install.exitCode() == 0, install.readAll().constData());
-    m_game = QDir(prefix).filePath(QStringLiteral("bin/zorvik"));
+    m_game = QDir(prefix).filePath(QStringLiteral(ZORVIK_INSTALL_BINDIR "/zorvik"));
     QVERIFY(QFileInfo(m_game).isExecutable());
     QVERIFY(!qEnvironmentVariable("PATH").split(u':').contains(QFileInfo(m_game).path()));
 }
