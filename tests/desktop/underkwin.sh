@@ -285,7 +285,10 @@ x11)
   mkdir "$session/fb"
   device=$(awk "BEGIN { printf \"%dx%d\", $width * $scale + 0.5, $height * $scale + 0.5 }")
   mkfifo "$session/xvfb-display"
-  Xvfb -displayfd 3 -screen 0 "${device}x24" -fbdir "$session/fb" -nolisten tcp \
+  # -nocursor: KWin gives this server's pointer its own cursor, and Xvfb
+  # would draw it into the frame buffer that screenshots are read from,
+  # where KWin's own screenshots leave it out.
+  Xvfb -displayfd 3 -screen 0 "${device}x24" -fbdir "$session/fb" -nolisten tcp -nocursor \
     3>"$session/xvfb-display" </dev/null >"$session/xvfb.log" 2>&1 &
   xvfb_pid=$!
   if ! read -r xvfb_display <"$session/xvfb-display"; then
