@@ -417,15 +417,19 @@ void TestSettings::saveCompletesPartialFileAndKeepsTheRest()
     const QByteArray tail = lines("\n[Zorvik.Old]\nGameType=1\n");
     Put(Path, head + lines("[ZORVIK]\nGameType=1\n;keep\nSCORE1TOP1NAME = old \n") + tail);
 
+    // The session's own settings, none of them the default that a missing
+    // key reads as.
     TSessionRecords session = WithNewHighScores({{1, 10001, "new"}});
     session.GameType = 1;
     session.Top = 5;
+    session.Left = 6;
+    session.PRobot = 0;
     QVERIFY(zorvik::SaveSettings(Fs(Path), session).Ok);
 
     // The new entry takes rank 1 on its own line; the entry it pushed down
     // keeps its name at rank 2.
     QByteArray section = lines("[ZORVIK]\nGameType=1\n;keep\nScore1Top1Name=new\n");
-    for (const char* line : {"Top=5", "Left=80", "PRobot=1", "Score1Top1=10001"}) section += line + lineEnd;
+    for (const char* line : {"Top=5", "Left=6", "PRobot=0", "Score1Top1=10001"}) section += line + lineEnd;
     for (int rank = 2; rank <= 5; ++rank) section += "Score1Top" + QByteArray::number(rank) + "=10000" + lineEnd;
     section += "Score1Top2Name=old" + lineEnd;
     for (int rank = 3; rank <= 5; ++rank) section += "Score1Top" + QByteArray::number(rank) + "Name=" + lineEnd;
@@ -436,6 +440,8 @@ void TestSettings::saveCompletesPartialFileAndKeepsTheRest()
     TSettings expected;
     expected.GameType = 1;
     expected.Top = 5;
+    expected.Left = 6;
+    expected.PRobot = 0;
     (*expected.HighScores.TableFor(1))[0] = {10001, "new"};
     (*expected.HighScores.TableFor(1))[1] = {10000, "old"};
     QVERIFY(SameSettings(zorvik::LoadSettings(Fs(Path)).Settings, expected));
