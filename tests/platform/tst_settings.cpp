@@ -47,8 +47,9 @@ std::function<void()> BeforeRename2;
 // A flush that writes a byte to `Reached` and then waits for one on `Release`.
 int HoldFsyncReached = -1;
 int HoldFsyncRelease = -1;
-// A file system that cannot exchange two files.
-bool NoExchange = false;
+// A file system that cannot exchange two files, and what it says when
+// asked to: 0 for one that can.
+int NoExchange = 0;
 // Runs each time a lock is refused because another holds it.
 std::function<void()> LockRefused;
 // No block of memory this large or larger can be had.
@@ -99,7 +100,7 @@ int __wrap_renameat2(int oldDir, const char* oldPath, int newDir, const char* ne
 {
     if (BeforeRename2) std::exchange(BeforeRename2, nullptr)();
     if (NoExchange) {
-        errno = EINVAL;
+        errno = NoExchange;
         return -1;
     }
     if (FailRenameWith) {
@@ -322,7 +323,7 @@ void TestSettings::init()
 {
     BeforeFsync = nullptr;
     BeforeRename2 = nullptr;
-    NoExchange = false;
+    NoExchange = 0;
     FailRenameWith = 0;
     LockRefused = nullptr;
     Dir = std::make_unique<QTemporaryDir>();
@@ -1186,29 +1187,31 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst_data()
 {
     QTest::addColumn<QString>("moment"); // when the other copy's save lands
     QTest::addColumn<bool>("fileThere"); // before either save
-    QTest::addColumn<bool>("canExchange");
+    QTest::addColumn<int>("noExchange"); // what a file system without exchange says, 0 where it has one
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QString>("other"); // what lands: "save", an editor's EditInPlace(), or "removal"
 
-    QTest::newRow("after the read, before the check") << "flush" << true << true << true << "save";
-    QTest::newRow("between the check and the exchange") << "exchange" << true << true << true << "save";
-    QTest::newRow("file created after the read") << "exchange" << false << true << true << "save";
-    QTest::newRow("file system without exchange") << "flush" << true << false << true << "save";
+    QTest::newRow("after the read, before the check") << "flush" << true << 0 << true << "save";
+    QTest::newRow("between the check and the exchange") << "exchange" << true << 0 << true << "save";
+    QTest::newRow("file created after the read") << "exchange" << false << 0 << true << "save";
+    QTest::newRow("file system without exchange") << "flush" << true << EINVAL << true << "save";
     QTest::newRow("file system without exchange, file created after the read")
-        << "flush" << false << false << true << "save";
-    QTest::newRow("another save before every try") << "every flush" << true << true << false << "save";
-    QTest::newRow("editor writing in place, times to the second") << "flush" << true << true << true << "size";
-    QTest::newRow("editor writing in place, same size a second later") << "flush" << true << true << true << "second";
+        << "flush" << false << EINVAL << true << "save";
+    QTest::newRow("kernel without the exchange call") << "flush" << true << ENOSYS << true << "save";
+    QTest::newRow("file system that does not support the exchange") << "flush" << true << EOPNOTSUPP << true << "save";
+    QTest::newRow("another save before every try") << "every flush" << true << 0 << false << "save";
+    QTest::newRow("editor writing in place, times to the second") << "flush" << true << 0 << true << "size";
+    QTest::newRow("editor writing in place, same size a second later") << "flush" << true << 0 << true << "second";
     QTest::newRow("editor writing in place, same size in the same second")
-        << "flush" << true << true << true << "nanoseconds";
-    QTest::newRow("file removed between the check and the exchange") << "exchange" << true << true << true << "removal";
+        << "flush" << true << 0 << true << "nanoseconds";
+    QTest::newRow("file removed between the check and the exchange") << "exchange" << true << 0 << true << "removal";
 }
 
 void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
 {
     QFETCH(QString, moment);
     QFETCH(bool, fileThere);
-    QFETCH(bool, canExchange);
+    QFETCH(int, noExchange);
     QFETCH(bool, saved);
     QFETCH(QString, other);
 
@@ -1226,7 +1229,7 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
         if (moment == "every flush") BeforeFsync = another;
     };
     (moment == "exchange" ? BeforeRename2 : BeforeFsync) = another;
-    NoExchange = !canExchange;
+    NoExchange = noExchange;
     const zorvik::TFileResult result = zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 50000, "Mine"}}));
     BeforeFsync = nullptr;
 
