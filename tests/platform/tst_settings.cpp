@@ -779,6 +779,8 @@ void TestSettings::failedSaveLeavesOldFile_data()
     QTest::newRow("not permitted") << "rename" << EPERM << noPermission;
     QTest::newRow("no space left") << "fsync" << ENOSPC << QStringLiteral("ディスクの空きが足りません");
     QTest::newRow("quota used up") << "fsync" << EDQUOT << QStringLiteral("ディスクの使える量の上限に達しています");
+    QTest::newRow("no room for the name of a file made anew")
+        << "rename of a new file" << ENOSPC << QStringLiteral("ディスクの空きが足りません");
     QTest::newRow("read-only file system")
         << "rename" << EROFS << QStringLiteral("書き込めない（読み取り専用の）ディスクです");
     QTest::newRow("flush to disk fails") << "fsync" << EIO << QStringLiteral("ディスクの読み書きでエラーが起きました");
@@ -800,7 +802,9 @@ void TestSettings::failedSaveLeavesOldFile()
     QByteArray old = "[Zorvik]\r\nScore1Top1=99999\r\nScore1Top1Name=Ann\r\n";
     // Longer than the size limit below, and than any text of the message.
     old += "; padding" + QByteArray(2000, '.') + "\r\n";
-    Put(Path, old);
+    // Or no file yet, the save making the first.
+    const bool newFile = obstacle == "rename of a new file";
+    if (!newFile) Put(Path, old);
     const QString target = obstacle == "file as directory" ? Path + "/Zorvik.ini"
         : obstacle == "long name"                          ? Dir->filePath(QString(300, 'x') + "/Zorvik.ini")
                                                            : Path;
@@ -827,7 +831,7 @@ void TestSettings::failedSaveLeavesOldFile()
             ::setrlimit(RLIMIT_NOFILE, &few);
         }
         if (obstacle == "fsync") FailFsyncWith = error;
-        if (obstacle == "rename") FailRenameWith = error;
+        if (obstacle == "rename" || newFile) FailRenameWith = error;
         // No block as large as the file can be had.
         if (obstacle == "memory") RefuseAllocationsFrom = size_t(old.size());
         const zorvik::TFileResult saved =
@@ -841,6 +845,10 @@ void TestSettings::failedSaveLeavesOldFile()
     QCOMPARE(QString::fromStdString(outcome),
         "failed: 設定ファイル「" + target + "」に保存できません：" + reason
             + "。\nファイルにあった記録は、元のまま残っています。");
+    if (newFile) {
+        QCOMPARE(Leftovers(Dir->path()), QStringList());
+        return;
+    }
     QCOMPARE(Slurp(Path), old);
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
 }
