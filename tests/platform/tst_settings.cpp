@@ -1267,16 +1267,22 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
 void TestSettings::otherCopysFileThatCannotGoBackIsKept_data()
 {
     QTest::addColumn<bool>("setAsideFails"); // the move to that name fails as well
+    QTest::addColumn<bool>("keptBefore");    // one kept that way earlier is there already
 
-    QTest::newRow("kept beside the file") << false;
-    QTest::newRow("not even moved aside") << true;
+    QTest::newRow("kept beside the file") << false << false;
+    QTest::newRow("kept beside one kept before") << false << true;
+    QTest::newRow("not even moved aside") << true << false;
 }
 
 void TestSettings::otherCopysFileThatCannotGoBackIsKept()
 {
     QFETCH(bool, setAsideFails);
+    QFETCH(bool, keptBefore);
 
     Put(Path, FreshFile);
+    const QString earlier = Dir->filePath("Zorvik.ini.other-copy-1");
+    const QByteArray earlierFile = "[Zorvik]\nScore2Top1=30000\n";
+    if (keptBefore) Put(earlier, earlierFile);
     QByteArray othersFile;
     BeforeRename2 = [&] {
         // The exchange: the other copy's file has landed just before.
@@ -1296,6 +1302,7 @@ void TestSettings::otherCopysFileThatCannotGoBackIsKept()
     QCOMPARE(Name(after, 2, 2), QByteArray());
     QStringList left = Leftovers(Dir->path());
     QVERIFY(left.removeOne("Zorvik.ini"));
+    if (keptBefore) QVERIFY(left.removeOne("Zorvik.ini.other-copy-1"));
     QCOMPARE(left.size(), 1);
     const QString kept = Dir->filePath(left[0]);
     QCOMPARE(Slurp(kept), othersFile);
@@ -1309,13 +1316,14 @@ void TestSettings::otherCopysFileThatCannotGoBackIsKept()
     QCOMPARE(QString::fromStdString(result.Message), expected);
     if (setAsideFails) return;
 
-    QCOMPARE(left[0], QStringLiteral("Zorvik.ini.other-copy-1"));
+    QCOMPARE(left[0], QStringLiteral("Zorvik.ini.other-copy-%1").arg(keptBefore ? 2 : 1));
     // Later saves, by this copy or by one started after it ended, leave it.
     QVERIFY(zorvik::SaveSettings(Fs(Path), TSessionRecords{}).Ok);
     const std::string later = testing::InChild(
         Fs(Dir->path()), false, [this] { return Describe(zorvik::SaveSettings(Fs(Path), TSessionRecords{})); });
     QCOMPARE(later, std::string("ok"));
     QCOMPARE(Slurp(kept), othersFile);
+    if (keptBefore) QCOMPARE(Slurp(earlier), earlierFile);
 }
 
 // A copy that finds the folder locked by another waits for the lock rather
