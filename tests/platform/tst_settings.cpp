@@ -934,8 +934,9 @@ void TestSettings::staleTempFilesGoAtTheNextSave()
 
     auto temp = [](pid_t pid, int n) { return ".Zorvik.ini.tmp." + QString::number(pid) + "." + QString::number(n); };
     const QStringList stale = {temp(ended, 0), temp(ended, 7), temp(::getpid(), 3)};
+    // A name that only begins as the game's do, such as one with "~" after it, is not one of them.
     QStringList kept = {temp(alive, 0), ".Zorvik.ini.tmp.x1.0", ".Other.ini.tmp." + QString::number(ended) + ".0",
-        "Zorvik.ini.tmp." + QString::number(ended) + ".0", "notes.txt"};
+        "Zorvik.ini.tmp." + QString::number(ended) + ".0", temp(ended, 0) + "~", "notes.txt"};
     for (const QString& name : stale + kept) Put(Dir->filePath(name), QByteArray(1024 * 1024, 'x'));
     // Only files go: not a link that bears such a name.
     const QString link = temp(ended, 9);
