@@ -264,6 +264,23 @@ ino_t InodeOf(const QString& path)
     return ::lstat(path.toUtf8().constData(), &st) == 0 ? st.st_ino : 0;
 }
 
+// What this process holds open in `dir`, the folder itself included: where
+// each descriptor leads, and whether a program started now would get it.
+QList<QPair<QString, bool>> DescriptorsIn(const QString& dir)
+{
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    QList<QPair<QString, bool>> found;
+    const QDir fds("/proc/self/fd");
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096] = {};
+        if (::readlink(fds.filePath(fd).toUtf8().constData(), target, sizeof target - 1) <= 0) continue;
+        const QString path = QString::fromUtf8(target);
+        if (path != canonical && !path.startsWith(canonical + "/")) continue;
+        found.append({path, (::fcntl(fd.toInt(), F_GETFD) & FD_CLOEXEC) == 0});
+    }
+    return found;
+}
+
 } // namespace
 
 // Loading and saving the records: the mapping of the 24 keys, names in
@@ -311,6 +328,8 @@ private slots:
     void saveKilledAtEachStepLeavesOldOrNewContent_data();
     void saveKilledAtEachStepLeavesOldOrNewContent();
     void saveHoldsTheFolderLockAgainstOtherCopies();
+    void programsStartedDuringASaveGetNothingOfIt();
+    void temporaryNamesTakenAlreadyArePassedOver();
     void saveKeepsPermissionsAndCreatesPrivateDirectories();
     void folderThatCannotBeListedStillTakesTheFile();
 
@@ -1100,6 +1119,65 @@ void TestSettings::saveHoldsTheFolderLockAgainstOtherCopies()
     QCOMPARE(int(update.Status), int(zorvik::TFileUpdate::TStatus::Done));
     QCOMPARE(duringEdit, EWOULDBLOCK);
     QCOMPARE(otherCopyLocks(), 0); // given back with the save
+}
+
+// Whatever a save holds open, the folder's lock and its fresh file, stays
+// out of a program started meanwhile, which would otherwise go on holding
+// the lock after the save.
+void TestSettings::programsStartedDuringASaveGetNothingOfIt()
+{
+    Put(Path, FreshFile);
+    QList<QPair<QString, bool>> duringEdit;
+    QList<QPair<QString, bool>> duringFlush;
+    BeforeFsync = [&] { duringFlush = DescriptorsIn(Dir->path()); };
+    const zorvik::TFileUpdate update = zorvik::UpdateFileBytes(Fs(Path), [&](std::string&& current) {
+        duringEdit = DescriptorsIn(Dir->path());
+        return current + "; edited\n";
+    });
+    QCOMPARE(int(update.Status), int(zorvik::TFileUpdate::TStatus::Done));
+
+    const QString folder = QFileInfo(Dir->path()).canonicalFilePath();
+    QCOMPARE(duringEdit.size(), 1);
+    QCOMPARE(duringEdit[0].first, folder);
+    QCOMPARE(duringFlush.size(), 2);
+    QVERIFY(duringFlush[0].first.startsWith(folder + "/.Zorvik.ini.tmp.")
+        || duringFlush[1].first.startsWith(folder + "/.Zorvik.ini.tmp."));
+    for (const auto& [path, inherited] : duringEdit + duringFlush) QVERIFY2(!inherited, qPrintable(path));
+}
+
+// A temporary file's name that is taken already, here by a link (which the
+// clean-up never removes), is passed over: the save neither writes through
+// the link nor puts it in the file's place.
+void TestSettings::temporaryNamesTakenAlreadyArePassedOver()
+{
+    Put(Path, FreshFile);
+    const QByteArray elsewhere = "someone else's file\n";
+    Put(Dir->filePath("elsewhere.txt"), elsewhere);
+    // A first save tells the name its temporary file had; the next takes
+    // the names that follow.
+    QString name;
+    BeforeFsync = [&] {
+        for (const QString& entry : Leftovers(Dir->path()))
+            if (entry.startsWith(".Zorvik.ini.tmp.")) name = entry;
+    };
+    QVERIFY(zorvik::SaveSettings(Fs(Path), TSessionRecords{}).Ok);
+    const qsizetype dot = name.lastIndexOf('.');
+    QVERIFY2(dot > 0, qPrintable(name));
+    QStringList links;
+    for (int next = name.mid(dot + 1).toInt() + 1; links.size() < 3; ++next) {
+        links << name.left(dot + 1) + QString::number(next);
+        QVERIFY(QFile::link("elsewhere.txt", Dir->filePath(links.last())));
+    }
+
+    QVERIFY(zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 50000, "Bob"}})).Ok);
+    QCOMPARE(Slurp(Dir->filePath("elsewhere.txt")), elsewhere);
+    QVERIFY(S_ISREG(ModeOf(Path)));
+    QCOMPARE(Name(zorvik::LoadSettings(Fs(Path)).Settings, 2, 1), QByteArray("Bob"));
+    QStringList expected = links + QStringList{"Zorvik.ini", "elsewhere.txt"};
+    expected.sort();
+    QStringList left = Leftovers(Dir->path());
+    left.sort();
+    QCOMPARE(left, expected);
 }
 
 void TestSettings::saveKeepsPermissionsAndCreatesPrivateDirectories()
