@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -246,11 +247,12 @@ void TestIniFile::write()
 }
 
 // Several writes, one after the other: what one write did is what the next
-// one builds on.
+// one builds on. A read between them changes nothing.
 void TestIniFile::writesInTurn_data()
 {
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QByteArrayList>("writes"); // "key=value" in section Zorvik, or "[section]key=value"
+    // "key=value" in section Zorvik, or "[section]key=value"; without "=", a read of the key
+    QTest::addColumn<QByteArrayList>("writes");
     QTest::addColumn<QByteArray>("after");
 
     QTest::newRow("lone CR ending the file, that line rewritten, then a key added")
@@ -258,6 +260,8 @@ void TestIniFile::writesInTurn_data()
     QTest::newRow("a new key written twice stays one line")
         << QByteArray("[Other]\nX=1\n") << QByteArrayList{"Top=1", "Left=2", "Top=3"}
         << QByteArray("[Other]\nX=1\n[Zorvik]\nTop=3\nLeft=2\n");
+    QTest::newRow("a new key written again in another spelling is one, spelled as last written")
+        << QByteArray("[Zorvik]\n") << QByteArrayList{"Top=1", "TOP=2"} << QByteArray("[Zorvik]\nTOP=2\n");
     QTest::newRow("a key added in the middle and a section at the end of a file without a last line end")
         << QByteArray("[Zorvik]\nTop=1\n[Other]\nX=1") << QByteArrayList{"Left=2", "[New]K=3"}
         << QByteArray("[Zorvik]\nTop=1\nLeft=2\n[Other]\nX=1\n[New]\nK=3\n");
@@ -267,6 +271,9 @@ void TestIniFile::writesInTurn_data()
     QTest::newRow("sections the file lacks go at its end in the order first written")
         << QByteArray("[Other]\r\nX=1") << QByteArrayList{"[B]K=1", "[A]K=2", "[B]L=3"}
         << QByteArray("[Other]\r\nX=1\r\n[B]\r\nK=1\r\nL=3\r\n[A]\r\nK=2\r\n");
+    QTest::newRow("a section read before it is written still goes in the order first written")
+        << QByteArray("[Other]\nX=1\n") << QByteArrayList{"[A]K", "[B]K=1", "[A]K=2"}
+        << QByteArray("[Other]\nX=1\n[B]\nK=1\n[A]\nK=2\n");
 }
 
 void TestIniFile::writesInTurn()
@@ -276,18 +283,26 @@ void TestIniFile::writesInTurn()
     QFETCH(QByteArray, after);
 
     struct TWrite {
-        std::string Section, Key, Value;
+        std::string Section, Key;
+        std::optional<std::string> Value; // none for a read
     };
     QList<TWrite> parsed;
     for (const QByteArray& write : writes) {
         const qsizetype close = write.startsWith('[') ? write.indexOf(']') : -1;
         const qsizetype eq = write.indexOf('=', close + 1);
-        parsed.append({close < 0 ? "Zorvik" : Bytes(write.mid(1, close - 1)),
-            Bytes(write.mid(close + 1, eq - close - 1)), Bytes(write.mid(eq + 1))});
+        const qsizetype keyEnd = eq < 0 ? write.size() : eq;
+        parsed.append(
+            {close < 0 ? "Zorvik" : Bytes(write.mid(1, close - 1)), Bytes(write.mid(close + 1, keyEnd - close - 1)),
+                eq < 0 ? std::nullopt : std::optional<std::string>(Bytes(write.mid(eq + 1)))});
     }
 
     TIniFile ini(Bytes(before));
-    for (const TWrite& write : parsed) QVERIFY(ini.WriteString(write.Section, write.Key, write.Value));
+    for (const TWrite& write : parsed) {
+        if (write.Value)
+            QVERIFY(ini.WriteString(write.Section, write.Key, *write.Value));
+        else
+            ini.ReadString(write.Section, write.Key, "DEF");
+    }
     QCOMPARE(QByteArray::fromStdString(ini.Bytes()), after);
     const TIniFile reread(ini.Bytes());
     for (const TWrite& write : parsed)

@@ -47,8 +47,9 @@ std::function<void()> BeforeRename2;
 // A flush that writes a byte to `Reached` and then waits for one on `Release`.
 int HoldFsyncReached = -1;
 int HoldFsyncRelease = -1;
-// A file system that cannot exchange two files.
-bool NoExchange = false;
+// A file system that cannot exchange two files, and what it says when
+// asked to: 0 for one that can.
+int NoExchange = 0;
 // Runs each time a lock is refused because another holds it.
 std::function<void()> LockRefused;
 // No block of memory this large or larger can be had.
@@ -99,7 +100,7 @@ int __wrap_renameat2(int oldDir, const char* oldPath, int newDir, const char* ne
 {
     if (BeforeRename2) std::exchange(BeforeRename2, nullptr)();
     if (NoExchange) {
-        errno = EINVAL;
+        errno = NoExchange;
         return -1;
     }
     if (FailRenameWith) {
@@ -263,6 +264,23 @@ ino_t InodeOf(const QString& path)
     return ::lstat(path.toUtf8().constData(), &st) == 0 ? st.st_ino : 0;
 }
 
+// What this process holds open in `dir`, the folder itself included: where
+// each descriptor leads, and whether a program started now would get it.
+QList<QPair<QString, bool>> DescriptorsIn(const QString& dir)
+{
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    QList<QPair<QString, bool>> found;
+    const QDir fds("/proc/self/fd");
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096] = {};
+        if (::readlink(fds.filePath(fd).toUtf8().constData(), target, sizeof target - 1) <= 0) continue;
+        const QString path = QString::fromUtf8(target);
+        if (path != canonical && !path.startsWith(canonical + "/")) continue;
+        found.append({path, (::fcntl(fd.toInt(), F_GETFD) & FD_CLOEXEC) == 0});
+    }
+    return found;
+}
+
 } // namespace
 
 // Loading and saving the records: the mapping of the 24 keys, names in
@@ -310,6 +328,8 @@ private slots:
     void saveKilledAtEachStepLeavesOldOrNewContent_data();
     void saveKilledAtEachStepLeavesOldOrNewContent();
     void saveHoldsTheFolderLockAgainstOtherCopies();
+    void programsStartedDuringASaveGetNothingOfIt();
+    void temporaryNamesTakenAlreadyArePassedOver();
     void saveKeepsPermissionsAndCreatesPrivateDirectories();
     void folderThatCannotBeListedStillTakesTheFile();
 
@@ -322,7 +342,7 @@ void TestSettings::init()
 {
     BeforeFsync = nullptr;
     BeforeRename2 = nullptr;
-    NoExchange = false;
+    NoExchange = 0;
     FailRenameWith = 0;
     LockRefused = nullptr;
     Dir = std::make_unique<QTemporaryDir>();
@@ -417,15 +437,19 @@ void TestSettings::saveCompletesPartialFileAndKeepsTheRest()
     const QByteArray tail = lines("\n[Zorvik.Old]\nGameType=1\n");
     Put(Path, head + lines("[ZORVIK]\nGameType=1\n;keep\nSCORE1TOP1NAME = old \n") + tail);
 
+    // The session's own settings, none of them the default that a missing
+    // key reads as.
     TSessionRecords session = WithNewHighScores({{1, 10001, "new"}});
     session.GameType = 1;
     session.Top = 5;
+    session.Left = 6;
+    session.PRobot = 0;
     QVERIFY(zorvik::SaveSettings(Fs(Path), session).Ok);
 
     // The new entry takes rank 1 on its own line; the entry it pushed down
     // keeps its name at rank 2.
     QByteArray section = lines("[ZORVIK]\nGameType=1\n;keep\nScore1Top1Name=new\n");
-    for (const char* line : {"Top=5", "Left=80", "PRobot=1", "Score1Top1=10001"}) section += line + lineEnd;
+    for (const char* line : {"Top=5", "Left=6", "PRobot=0", "Score1Top1=10001"}) section += line + lineEnd;
     for (int rank = 2; rank <= 5; ++rank) section += "Score1Top" + QByteArray::number(rank) + "=10000" + lineEnd;
     section += "Score1Top2Name=old" + lineEnd;
     for (int rank = 3; rank <= 5; ++rank) section += "Score1Top" + QByteArray::number(rank) + "Name=" + lineEnd;
@@ -436,6 +460,8 @@ void TestSettings::saveCompletesPartialFileAndKeepsTheRest()
     TSettings expected;
     expected.GameType = 1;
     expected.Top = 5;
+    expected.Left = 6;
+    expected.PRobot = 0;
     (*expected.HighScores.TableFor(1))[0] = {10001, "new"};
     (*expected.HighScores.TableFor(1))[1] = {10000, "old"};
     QVERIFY(SameSettings(zorvik::LoadSettings(Fs(Path)).Settings, expected));
@@ -772,6 +798,8 @@ void TestSettings::failedSaveLeavesOldFile_data()
     QTest::newRow("not permitted") << "rename" << EPERM << noPermission;
     QTest::newRow("no space left") << "fsync" << ENOSPC << QStringLiteral("ディスクの空きが足りません");
     QTest::newRow("quota used up") << "fsync" << EDQUOT << QStringLiteral("ディスクの使える量の上限に達しています");
+    QTest::newRow("no room for the name of a file made anew")
+        << "rename of a new file" << ENOSPC << QStringLiteral("ディスクの空きが足りません");
     QTest::newRow("read-only file system")
         << "rename" << EROFS << QStringLiteral("書き込めない（読み取り専用の）ディスクです");
     QTest::newRow("flush to disk fails") << "fsync" << EIO << QStringLiteral("ディスクの読み書きでエラーが起きました");
@@ -793,7 +821,9 @@ void TestSettings::failedSaveLeavesOldFile()
     QByteArray old = "[Zorvik]\r\nScore1Top1=99999\r\nScore1Top1Name=Ann\r\n";
     // Longer than the size limit below, and than any text of the message.
     old += "; padding" + QByteArray(2000, '.') + "\r\n";
-    Put(Path, old);
+    // Or no file yet, the save making the first.
+    const bool newFile = obstacle == "rename of a new file";
+    if (!newFile) Put(Path, old);
     const QString target = obstacle == "file as directory" ? Path + "/Zorvik.ini"
         : obstacle == "long name"                          ? Dir->filePath(QString(300, 'x') + "/Zorvik.ini")
                                                            : Path;
@@ -820,7 +850,7 @@ void TestSettings::failedSaveLeavesOldFile()
             ::setrlimit(RLIMIT_NOFILE, &few);
         }
         if (obstacle == "fsync") FailFsyncWith = error;
-        if (obstacle == "rename") FailRenameWith = error;
+        if (obstacle == "rename" || newFile) FailRenameWith = error;
         // No block as large as the file can be had.
         if (obstacle == "memory") RefuseAllocationsFrom = size_t(old.size());
         const zorvik::TFileResult saved =
@@ -834,6 +864,10 @@ void TestSettings::failedSaveLeavesOldFile()
     QCOMPARE(QString::fromStdString(outcome),
         "failed: 設定ファイル「" + target + "」に保存できません：" + reason
             + "。\nファイルにあった記録は、元のまま残っています。");
+    if (newFile) {
+        QCOMPARE(Leftovers(Dir->path()), QStringList());
+        return;
+    }
     QCOMPARE(Slurp(Path), old);
     QCOMPARE(Leftovers(Dir->path()), QStringList{"Zorvik.ini"});
 }
@@ -919,8 +953,9 @@ void TestSettings::staleTempFilesGoAtTheNextSave()
 
     auto temp = [](pid_t pid, int n) { return ".Zorvik.ini.tmp." + QString::number(pid) + "." + QString::number(n); };
     const QStringList stale = {temp(ended, 0), temp(ended, 7), temp(::getpid(), 3)};
+    // A name that only begins as the game's do, such as one with "~" after it, is not one of them.
     QStringList kept = {temp(alive, 0), ".Zorvik.ini.tmp.x1.0", ".Other.ini.tmp." + QString::number(ended) + ".0",
-        "Zorvik.ini.tmp." + QString::number(ended) + ".0", "notes.txt"};
+        "Zorvik.ini.tmp." + QString::number(ended) + ".0", temp(ended, 0) + "~", "notes.txt"};
     for (const QString& name : stale + kept) Put(Dir->filePath(name), QByteArray(1024 * 1024, 'x'));
     // Only files go: not a link that bears such a name.
     const QString link = temp(ended, 9);
@@ -1086,6 +1121,65 @@ void TestSettings::saveHoldsTheFolderLockAgainstOtherCopies()
     QCOMPARE(otherCopyLocks(), 0); // given back with the save
 }
 
+// Whatever a save holds open, the folder's lock and its fresh file, stays
+// out of a program started meanwhile, which would otherwise go on holding
+// the lock after the save.
+void TestSettings::programsStartedDuringASaveGetNothingOfIt()
+{
+    Put(Path, FreshFile);
+    QList<QPair<QString, bool>> duringEdit;
+    QList<QPair<QString, bool>> duringFlush;
+    BeforeFsync = [&] { duringFlush = DescriptorsIn(Dir->path()); };
+    const zorvik::TFileUpdate update = zorvik::UpdateFileBytes(Fs(Path), [&](std::string&& current) {
+        duringEdit = DescriptorsIn(Dir->path());
+        return current + "; edited\n";
+    });
+    QCOMPARE(int(update.Status), int(zorvik::TFileUpdate::TStatus::Done));
+
+    const QString folder = QFileInfo(Dir->path()).canonicalFilePath();
+    QCOMPARE(duringEdit.size(), 1);
+    QCOMPARE(duringEdit[0].first, folder);
+    QCOMPARE(duringFlush.size(), 2);
+    QVERIFY(duringFlush[0].first.startsWith(folder + "/.Zorvik.ini.tmp.")
+        || duringFlush[1].first.startsWith(folder + "/.Zorvik.ini.tmp."));
+    for (const auto& [path, inherited] : duringEdit + duringFlush) QVERIFY2(!inherited, qPrintable(path));
+}
+
+// A temporary file's name that is taken already, here by a link (which the
+// clean-up never removes), is passed over: the save neither writes through
+// the link nor puts it in the file's place.
+void TestSettings::temporaryNamesTakenAlreadyArePassedOver()
+{
+    Put(Path, FreshFile);
+    const QByteArray elsewhere = "someone else's file\n";
+    Put(Dir->filePath("elsewhere.txt"), elsewhere);
+    // A first save tells the name its temporary file had; the next takes
+    // the names that follow.
+    QString name;
+    BeforeFsync = [&] {
+        for (const QString& entry : Leftovers(Dir->path()))
+            if (entry.startsWith(".Zorvik.ini.tmp.")) name = entry;
+    };
+    QVERIFY(zorvik::SaveSettings(Fs(Path), TSessionRecords{}).Ok);
+    const qsizetype dot = name.lastIndexOf('.');
+    QVERIFY2(dot > 0, qPrintable(name));
+    QStringList links;
+    for (int next = name.mid(dot + 1).toInt() + 1; links.size() < 3; ++next) {
+        links << name.left(dot + 1) + QString::number(next);
+        QVERIFY(QFile::link("elsewhere.txt", Dir->filePath(links.last())));
+    }
+
+    QVERIFY(zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 50000, "Bob"}})).Ok);
+    QCOMPARE(Slurp(Dir->filePath("elsewhere.txt")), elsewhere);
+    QVERIFY(S_ISREG(ModeOf(Path)));
+    QCOMPARE(Name(zorvik::LoadSettings(Fs(Path)).Settings, 2, 1), QByteArray("Bob"));
+    QStringList expected = links + QStringList{"Zorvik.ini", "elsewhere.txt"};
+    expected.sort();
+    QStringList left = Leftovers(Dir->path());
+    left.sort();
+    QCOMPARE(left, expected);
+}
+
 void TestSettings::saveKeepsPermissionsAndCreatesPrivateDirectories()
 {
     Put(Path, "[Zorvik]\nTop=1\n");
@@ -1180,29 +1274,31 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst_data()
 {
     QTest::addColumn<QString>("moment"); // when the other copy's save lands
     QTest::addColumn<bool>("fileThere"); // before either save
-    QTest::addColumn<bool>("canExchange");
+    QTest::addColumn<int>("noExchange"); // what a file system without exchange says, 0 where it has one
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QString>("other"); // what lands: "save", an editor's EditInPlace(), or "removal"
 
-    QTest::newRow("after the read, before the check") << "flush" << true << true << true << "save";
-    QTest::newRow("between the check and the exchange") << "exchange" << true << true << true << "save";
-    QTest::newRow("file created after the read") << "exchange" << false << true << true << "save";
-    QTest::newRow("file system without exchange") << "flush" << true << false << true << "save";
+    QTest::newRow("after the read, before the check") << "flush" << true << 0 << true << "save";
+    QTest::newRow("between the check and the exchange") << "exchange" << true << 0 << true << "save";
+    QTest::newRow("file created after the read") << "exchange" << false << 0 << true << "save";
+    QTest::newRow("file system without exchange") << "flush" << true << EINVAL << true << "save";
     QTest::newRow("file system without exchange, file created after the read")
-        << "flush" << false << false << true << "save";
-    QTest::newRow("another save before every try") << "every flush" << true << true << false << "save";
-    QTest::newRow("editor writing in place, times to the second") << "flush" << true << true << true << "size";
-    QTest::newRow("editor writing in place, same size a second later") << "flush" << true << true << true << "second";
+        << "flush" << false << EINVAL << true << "save";
+    QTest::newRow("kernel without the exchange call") << "flush" << true << ENOSYS << true << "save";
+    QTest::newRow("file system that does not support the exchange") << "flush" << true << EOPNOTSUPP << true << "save";
+    QTest::newRow("another save before every try") << "every flush" << true << 0 << false << "save";
+    QTest::newRow("editor writing in place, times to the second") << "flush" << true << 0 << true << "size";
+    QTest::newRow("editor writing in place, same size a second later") << "flush" << true << 0 << true << "second";
     QTest::newRow("editor writing in place, same size in the same second")
-        << "flush" << true << true << true << "nanoseconds";
-    QTest::newRow("file removed between the check and the exchange") << "exchange" << true << true << true << "removal";
+        << "flush" << true << 0 << true << "nanoseconds";
+    QTest::newRow("file removed between the check and the exchange") << "exchange" << true << 0 << true << "removal";
 }
 
 void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
 {
     QFETCH(QString, moment);
     QFETCH(bool, fileThere);
-    QFETCH(bool, canExchange);
+    QFETCH(int, noExchange);
     QFETCH(bool, saved);
     QFETCH(QString, other);
 
@@ -1220,7 +1316,7 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
         if (moment == "every flush") BeforeFsync = another;
     };
     (moment == "exchange" ? BeforeRename2 : BeforeFsync) = another;
-    NoExchange = !canExchange;
+    NoExchange = noExchange;
     const zorvik::TFileResult result = zorvik::SaveSettings(Fs(Path), WithNewHighScores({{2, 50000, "Mine"}}));
     BeforeFsync = nullptr;
 
@@ -1250,16 +1346,22 @@ void TestSettings::saveMergesAgainWhenAnotherSaveCameFirst()
 void TestSettings::otherCopysFileThatCannotGoBackIsKept_data()
 {
     QTest::addColumn<bool>("setAsideFails"); // the move to that name fails as well
+    QTest::addColumn<bool>("keptBefore");    // one kept that way earlier is there already
 
-    QTest::newRow("kept beside the file") << false;
-    QTest::newRow("not even moved aside") << true;
+    QTest::newRow("kept beside the file") << false << false;
+    QTest::newRow("kept beside one kept before") << false << true;
+    QTest::newRow("not even moved aside") << true << false;
 }
 
 void TestSettings::otherCopysFileThatCannotGoBackIsKept()
 {
     QFETCH(bool, setAsideFails);
+    QFETCH(bool, keptBefore);
 
     Put(Path, FreshFile);
+    const QString earlier = Dir->filePath("Zorvik.ini.other-copy-1");
+    const QByteArray earlierFile = "[Zorvik]\nScore2Top1=30000\n";
+    if (keptBefore) Put(earlier, earlierFile);
     QByteArray othersFile;
     BeforeRename2 = [&] {
         // The exchange: the other copy's file has landed just before.
@@ -1279,6 +1381,7 @@ void TestSettings::otherCopysFileThatCannotGoBackIsKept()
     QCOMPARE(Name(after, 2, 2), QByteArray());
     QStringList left = Leftovers(Dir->path());
     QVERIFY(left.removeOne("Zorvik.ini"));
+    if (keptBefore) QVERIFY(left.removeOne("Zorvik.ini.other-copy-1"));
     QCOMPARE(left.size(), 1);
     const QString kept = Dir->filePath(left[0]);
     QCOMPARE(Slurp(kept), othersFile);
@@ -1292,13 +1395,14 @@ void TestSettings::otherCopysFileThatCannotGoBackIsKept()
     QCOMPARE(QString::fromStdString(result.Message), expected);
     if (setAsideFails) return;
 
-    QCOMPARE(left[0], QStringLiteral("Zorvik.ini.other-copy-1"));
+    QCOMPARE(left[0], QStringLiteral("Zorvik.ini.other-copy-%1").arg(keptBefore ? 2 : 1));
     // Later saves, by this copy or by one started after it ended, leave it.
     QVERIFY(zorvik::SaveSettings(Fs(Path), TSessionRecords{}).Ok);
     const std::string later = testing::InChild(
         Fs(Dir->path()), false, [this] { return Describe(zorvik::SaveSettings(Fs(Path), TSessionRecords{})); });
     QCOMPARE(later, std::string("ok"));
     QCOMPARE(Slurp(kept), othersFile);
+    if (keptBefore) QCOMPARE(Slurp(earlier), earlierFile);
 }
 
 // A copy that finds the folder locked by another waits for the lock rather

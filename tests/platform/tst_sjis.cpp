@@ -146,12 +146,19 @@ void TestSjis::fit_data()
     QTest::newRow("line separator ends the name") << QByteArray("a\u2028b") << QByteArray("a") << QByteArray() << true;
     QTest::newRow("paragraph separator ends the name")
         << QByteArray("a\u2029b") << QByteArray("a") << QByteArray() << true;
+    QTest::newRow("next line ends the name") << QByteArray("a\xC2\x85"
+                                                           "b")
+                                             << QByteArray("a") << QByteArray() << true;
     QTest::newRow("other controls left out unseen")
         << QByteArray("a\tb\0c\x7F\xC2\x85", 9) << QByteArray("abc") << QByteArray() << true;
     QTest::newRow("bytes that are not UTF-8, one mark each")
         << QByteArray("a\xFF\xED\xA0\x80"
                       "b")
         << QByteArray("ab") << QByteArray("\xEF\xBF\xBD").repeated(4) << true;
+    QTest::newRow("the last surrogate, one mark a byte")
+        << QByteArray("a\xED\xBF\xBF"
+                      "b")
+        << QByteArray("ab") << QByteArray("\xEF\xBF\xBD").repeated(3) << true;
     QTest::newRow("overlong form of a slash, one mark a byte")
         << QByteArray("a\xE0\x80\xAF"
                       "b")
