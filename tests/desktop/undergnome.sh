@@ -147,7 +147,9 @@ if [ "${major:-0}" -ge 45 ]; then
 else
   cp "$here/extension/extension.js" "$here/extension/session.js" "$extension/"
 fi
-# No welcome tour, no animations to wait for, the extension on.
+# No welcome tour, no animations to wait for, the extension on; no key
+# repeat, so that a key pressed and released at once never repeats on a
+# machine so busy that the release comes late.
 cat >"$home/.config/glib-2.0/settings/keyfile" <<EOF
 [org/gnome/shell]
 enabled-extensions=['$uuid']
@@ -156,6 +158,9 @@ welcome-dialog-last-shown-version='999'
 
 [org/gnome/desktop/interface]
 enable-animations=false
+
+[org/gnome/desktop/peripherals/keyboard]
+repeat=false
 EOF
 
 # From here on this script, GNOME Shell and the command live in the session.

@@ -212,6 +212,13 @@ cat >"$XDG_CONFIG_HOME/kwinoutputconfig.json" <<EOF
     "outputs": [{"enabled": true, "outputIndex": 0, "position": {"x": 0, "y": 0}, "priority": 0}]}]}
 ]
 EOF
+# No key repeat: a key the tests press and release at once must not repeat
+# on a machine so busy that the release comes after the repeat delay (a
+# second Return would end the dialog the first one opened).
+cat >"$XDG_CONFIG_HOME/kcminputrc" <<EOF
+[Keyboard]
+KeyRepeat=nothing
+EOF
 cat >"$XDG_CONFIG_HOME/kscreenlockerrc" <<EOF
 [Daemon]
 Autolock=false
