@@ -1,7 +1,5 @@
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
@@ -10,70 +8,21 @@
 
 #include <signal.h>
 
+#include "gnomeshell.h"
+
+using namespace gnometesting;
+
 namespace {
 
 const QString MainTitle = QStringLiteral("Zorvik 2");
 const QString ScoresTitle = QStringLiteral("Zorvik - ハイスコア／設定");
 
-// The client area of the main window, and the place of the スコア/設定 button
-// and of the board's cells in it, as the game lays them out.
-constexpr QSize ClientSize(557, 444);
+// The place of the スコア/設定 button in the client area, as the game lays it
+// out.
 constexpr QRect OptionButton(454 + 13, 368, 88, 25);
 
-// Deadlines for a stuck session or game, not speed targets.
+// A deadline for a stuck install or game, not a speed target.
 constexpr int Deadline = 30000;
-
-QByteArray Shell(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("gjs"), QStringList{qEnvironmentVariable("ZORVIK_SHELLCTL")} + arguments);
-    if (!tool.waitForFinished(Deadline) || tool.exitCode() != 0) {
-        qWarning("shellctl %s: %s", qPrintable(arguments.join(u' ')), tool.readAllStandardError().constData());
-        return {};
-    }
-    return tool.readAllStandardOutput();
-}
-
-QJsonObject ShellWindow(const QString& title)
-{
-    for (const QJsonValue window : QJsonDocument::fromJson(Shell({QStringLiteral("windows")})).array()) {
-        if (window[QStringLiteral("title")].toString() == title) return window.toObject();
-    }
-    return {};
-}
-
-QJsonObject AwaitShellWindow(const QString& title)
-{
-    QJsonObject found;
-    (void)QTest::qWaitFor(
-        [&] {
-            found = ShellWindow(title);
-            return found[QStringLiteral("width")].toInt() > 0 && found[QStringLiteral("mapped")].toBool();
-        },
-        Deadline);
-    return found;
-}
-
-QRect Frame(const QJsonObject& window)
-{
-    return {window[QStringLiteral("x")].toInt(), window[QStringLiteral("y")].toInt(),
-        window[QStringLiteral("width")].toInt(), window[QStringLiteral("height")].toInt()};
-}
-
-// A point of the client area on the screen: the frame's sides are equal,
-// and what is left above the client area is the title bar.
-QPoint OnScreen(const QJsonObject& mainWindow, QPoint inClient)
-{
-    const QRect frame = Frame(mainWindow);
-    const int side = (frame.width() - ClientSize.width()) / 2;
-    const int top = frame.height() - ClientSize.height() - side;
-    return frame.topLeft() + QPoint(side, top) + inClient;
-}
-
-void Click(QPoint at)
-{
-    Shell({QStringLiteral("click"), QString::number(at.x()), QString::number(at.y())});
-}
 
 } // namespace
 
@@ -188,21 +137,10 @@ void TestGnomeGame::scoresDialogStaysOverTheGameWithTheKeys()
     const QJsonObject dialog = AwaitShellWindow(ScoresTitle);
     QVERIFY2(!dialog.isEmpty(), "the scores dialog never came up");
     const QRect main = Frame(ShellWindow(MainTitle)), shown = Frame(dialog);
-    const QString where = QStringLiteral("dialog %1,%2 %3x%4 over the game at %5,%6 %7x%8")
-                              .arg(shown.x())
-                              .arg(shown.y())
-                              .arg(shown.width())
-                              .arg(shown.height())
-                              .arg(main.x())
-                              .arg(main.y())
-                              .arg(main.width())
-                              .arg(main.height());
+    const QString where = DescribeOver(shown, main);
     const QPointF off = QRectF(shown).center() - QRectF(main).center();
     QVERIFY2(qAbs(off.x()) <= 24 && qAbs(off.y()) <= 24, qPrintable(where));
-    const QJsonArray stage = QJsonDocument::fromJson(
-        Shell({QStringLiteral("eval"), QStringLiteral("[global.stage.width, global.stage.height]")}))
-                                 .array();
-    QVERIFY2(QRect(0, 0, stage[0].toInt(), stage[1].toInt()).contains(shown), qPrintable(where));
+    QVERIFY2(ShellScreen().contains(shown), qPrintable(where));
     QCOMPARE(dialog[QStringLiteral("transientFor")].toString(), MainTitle);
     QVERIFY(!dialog[QStringLiteral("canMinimize")].toBool());
     QVERIFY(!dialog[QStringLiteral("canMaximize")].toBool());

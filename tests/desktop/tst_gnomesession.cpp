@@ -1,10 +1,7 @@
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -15,7 +12,9 @@
 #include "window/desktopplatform.h"
 #include "dialogs/gamedialog.h"
 #include "windowtesting.h"
+#include "gnomeshell.h"
 
+using namespace gnometesting;
 using picture::Cell;
 
 namespace {
@@ -24,63 +23,6 @@ const QString MainTitle = QStringLiteral("Zorvik 2");
 const QString ScoresTitle = QStringLiteral("Zorvik - ハイスコア／設定");
 const QString MessageTitle = QStringLiteral("情報");
 const QString NameTitle = QStringLiteral("Zorvik - スコア登録");
-
-// The client area of the main window, whatever frame it gets.
-constexpr QSize ClientSize(557, 444);
-
-// Deadlines for a stuck session, not speed targets.
-constexpr int ShellDeadline = 30000;
-
-// What GNOME Shell says, through the helper of the session this test runs in
-// (undergnome.sh sets ZORVIK_SHELLCTL).
-QByteArray Shell(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("gjs"), QStringList{qEnvironmentVariable("ZORVIK_SHELLCTL")} + arguments);
-    if (!tool.waitForFinished(ShellDeadline) || tool.exitCode() != 0) {
-        qWarning("shellctl %s: %s", qPrintable(arguments.join(u' ')), tool.readAllStandardError().constData());
-        return {};
-    }
-    return tool.readAllStandardOutput();
-}
-
-QJsonObject ShellWindow(const QString& title)
-{
-    for (const QJsonValue window : QJsonDocument::fromJson(Shell({QStringLiteral("windows")})).array()) {
-        if (window[QStringLiteral("title")].toString() == title) return window.toObject();
-    }
-    return {};
-}
-
-QRect Frame(const QJsonObject& window)
-{
-    return {window[QStringLiteral("x")].toInt(), window[QStringLiteral("y")].toInt(),
-        window[QStringLiteral("width")].toInt(), window[QStringLiteral("height")].toInt()};
-}
-
-// A point of the board on the screen: the frame's sides are equal, and
-// what is left above the client area is the title bar.
-QPoint OnScreen(const QJsonObject& mainWindow, QPoint inClient)
-{
-    const QRect frame = Frame(mainWindow);
-    const int side = (frame.width() - ClientSize.width()) / 2;
-    const int top = frame.height() - ClientSize.height() - side;
-    return frame.topLeft() + QPoint(side, top) + inClient;
-}
-
-// Waits until the shell shows a window of that title on the screen, placed;
-// an empty object when it never does.
-QJsonObject AwaitShellWindow(const QString& title)
-{
-    QJsonObject found;
-    (void)QTest::qWaitFor(
-        [&] {
-            found = ShellWindow(title);
-            return Frame(found).width() > 0 && found[QStringLiteral("mapped")].toBool();
-        },
-        ShellDeadline);
-    return found;
-}
 
 // The modal window of that title once it is up in the game.
 QPointer<QWidget> AwaitModal(const QString& title)
@@ -211,10 +153,7 @@ void TestGnomeSession::dialogSitsOverTheGame()
     QFETCH(QString, title);
     QFETCH(bool, gameOver);
 
-    const QJsonArray stage = QJsonDocument::fromJson(
-        Shell({QStringLiteral("eval"), QStringLiteral("[global.stage.width, global.stage.height]")}))
-                                 .array();
-    const QRect screen(0, 0, stage[0].toInt(), stage[1].toInt());
+    const QRect screen = ShellScreen();
     QVERIFY(!screen.isEmpty());
 
     QRect dialog, main;
@@ -238,15 +177,7 @@ void TestGnomeSession::dialogSitsOverTheGame()
         });
 
     QVERIFY(!seen.isEmpty());
-    const QString where = QStringLiteral("dialog %1,%2 %3x%4 over the game at %5,%6 %7x%8")
-                              .arg(dialog.x())
-                              .arg(dialog.y())
-                              .arg(dialog.width())
-                              .arg(dialog.height())
-                              .arg(main.x())
-                              .arg(main.y())
-                              .arg(main.width())
-                              .arg(main.height());
+    const QString where = DescribeOver(dialog, main);
     QCOMPARE(seen[QStringLiteral("transientFor")].toString(), MainTitle);
     const QPointF off = QRectF(dialog).center() - QRectF(main).center();
     QVERIFY2(qAbs(off.x()) <= 24 && qAbs(off.y()) <= 24, qPrintable(where));
@@ -285,7 +216,7 @@ void TestGnomeSession::clickOnTheBoardLeavesTheKeysWithTheDialog()
                 board = OnScreen(mainWindow, corner);
                 if (!Frame(shown).contains(board)) break;
             }
-            Shell({QStringLiteral("click"), QString::number(board.x()), QString::number(board.y())});
+            Click(board);
             Shell({QStringLiteral("key"), QStringLiteral("a"), QStringLiteral("b")});
             auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("RecNameEdt"));
             (void)QTest::qWaitFor([&] { return !modal || edit->text() == QStringLiteral("ab"); }, ShellDeadline);
