@@ -1,34 +1,60 @@
 #include "window/desktopplatform.h"
 
-#include <QByteArray>
-#include <QList>
+#include <QByteArrayList>
+#include <QFileInfo>
 #include <QtGlobal>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace zorvik {
 
 namespace {
 
-bool Given(const char* value)
+// Where Qt's Wayland platform connects: WAYLAND_DISPLAY (wayland-0 when
+// unset), a name in XDG_RUNTIME_DIR or a path of its own; or a socket the
+// compositor handed over in WAYLAND_SOCKET.
+bool HasWaylandSocket()
 {
-    return value && *value;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return true;
+    QByteArray name = qgetenv("WAYLAND_DISPLAY");
+    if (name.isEmpty()) name = "wayland-0";
+    if (!name.startsWith('/')) {
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return false;
+        name = qgetenv("XDG_RUNTIME_DIR") + '/' + name;
+    }
+    return QFileInfo::exists(QString::fromLocal8Bit(name));
+}
+
+bool CanStart(const QByteArray& platform, const TDesktopSession& session)
+{
+    if (platform == "xcb") return session.XDisplay;
+    if (platform.startsWith("wayland")) return session.WaylandDisplay;
+    return true;
 }
 
 } // namespace
 
-bool ShouldPreferXWayland(const char* chosenPlatform, int argc, char* argv[], const char* sessionType,
-    const char* desktops, const char* display)
+TDesktopSession TDesktopSession::Current(int argc, char* argv[])
 {
-    if (Given(chosenPlatform) || !Given(display)) return false;
-    // Qt takes "-platform NAME" with one dash or two.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return false;
+    TDesktopSession session;
+    session.ChosenPlatform = qgetenv("QT_QPA_PLATFORM");
+    session.SessionType = qgetenv("XDG_SESSION_TYPE");
+    session.Desktops = qgetenv("XDG_CURRENT_DESKTOP");
+    session.XDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
+    session.WaylandDisplay = HasWaylandSocket();
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            session.PlatformArgument = argv[++i];
     }
-    if (!sessionType || std::strcmp(sessionType, "wayland") != 0 || !desktops) return false;
+    return session;
+}
+
+bool ShouldPreferXWayland(const TDesktopSession& session)
+{
+    if (!session.ChosenPlatform.isEmpty() || !session.PlatformArgument.isEmpty() || !session.XDisplay) return false;
+    if (session.SessionType != "wayland") return false;
     // A colon-separated list, as "ubuntu:GNOME" or "GNOME-Classic:GNOME".
-    for (const QByteArray& desktop : QByteArray(desktops).split(':')) {
+    for (const QByteArray& desktop : session.Desktops.split(':')) {
         if (desktop.compare("GNOME", Qt::CaseInsensitive) == 0) return true;
     }
     return false;
@@ -36,9 +62,24 @@ bool ShouldPreferXWayland(const char* chosenPlatform, int argc, char* argv[], co
 
 void PreferXWaylandOnGnome(int argc, char* argv[])
 {
-    if (ShouldPreferXWayland(std::getenv("QT_QPA_PLATFORM"), argc, argv, std::getenv("XDG_SESSION_TYPE"),
-            std::getenv("XDG_CURRENT_DESKTOP"), std::getenv("DISPLAY")))
-        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    if (ShouldPreferXWayland(TDesktopSession::Current(argc, argv))) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+
+QByteArray PlatformQtStarts(const TDesktopSession& session, const QByteArray& qtDefault)
+{
+    QByteArray names = session.PlatformArgument;
+    if (names.isEmpty()) names = session.ChosenPlatform;
+    if (names.isEmpty()) {
+        names = qtDefault;
+        if (session.SessionType == "x11" && !names.contains("xcb")) names = "xcb;" + qtDefault;
+        if (session.SessionType == "wayland" && !names.contains("wayland")) names = "wayland;" + qtDefault;
+    }
+    const QByteArrayList platforms = names.split(';');
+    for (const QByteArray& entry : platforms) {
+        const QByteArray platform = entry.split(':').constFirst().trimmed().toLower();
+        if (!platform.isEmpty() && CanStart(platform, session)) return platform;
+    }
+    return {};
 }
 
 } // namespace zorvik

@@ -1,6 +1,22 @@
 #pragma once
 
+#include <QByteArray>
+
 namespace zorvik {
+
+// What decides the platform Qt runs the game on: the player's choice, the
+// session the game starts in, and which displays it can reach.
+struct TDesktopSession {
+    QByteArray ChosenPlatform;   // QT_QPA_PLATFORM
+    QByteArray PlatformArgument; // NAME of the last "-platform NAME" on the command line
+    QByteArray SessionType;      // XDG_SESSION_TYPE
+    QByteArray Desktops;         // XDG_CURRENT_DESKTOP
+    bool XDisplay = false;       // DISPLAY names an X display
+    bool WaylandDisplay = false; // a Wayland compositor's socket is there
+
+    // This process's session; Qt takes "-platform NAME" with one dash or two.
+    static TDesktopSession Current(int argc, char* argv[]);
+};
 
 // On GNOME on Wayland the game runs through the session's Xwayland, as on
 // X11, unless the player chose a platform (QT_QPA_PLATFORM, or -platform on
@@ -17,10 +33,15 @@ namespace zorvik {
 // the application object exists.
 void PreferXWaylandOnGnome(int argc, char* argv[]);
 
-// Whether that applies: the platform the player chose (empty when none),
-// the command line, and the session's XDG_SESSION_TYPE,
-// XDG_CURRENT_DESKTOP and DISPLAY.
-bool ShouldPreferXWayland(const char* chosenPlatform, int argc, char* argv[], const char* sessionType,
-    const char* desktops, const char* display);
+// Whether that applies to `session`.
+bool ShouldPreferXWayland(const TDesktopSession& session);
+
+// The platform Qt is going to start the game on, as Qt picks it: the
+// -platform argument, else QT_QPA_PLATFORM, else Qt's default
+// (`qtDefault`) put after the session's own kind (XDG_SESSION_TYPE x11 or
+// wayland); of such a list ("xcb;wayland") the first that can start: X11's
+// only with an X display, Wayland's only with a compositor's socket. Its
+// name without arguments ("offscreen" of "offscreen:configfile=…").
+QByteArray PlatformQtStarts(const TDesktopSession& session, const QByteArray& qtDefault);
 
 } // namespace zorvik

@@ -11,7 +11,7 @@ int main(int argc, char* argv[])
 {
     // The platform first: the scale policy depends on it.
     zorvik::PreferXWaylandOnGnome(argc, argv);
-    zorvik::RoundScaleToWholePixels();
+    zorvik::RoundScaleToWholePixels(argc, argv);
     QApplication app(argc, argv);
     zorvik::SetUpApplication();
     const int status = [&app] {

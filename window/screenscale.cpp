@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "window/desktopplatform.h"
+
 namespace zorvik {
 
 namespace {
@@ -28,17 +30,18 @@ QByteArray RoundedScaleFactors(const QByteArray& setting)
     return parts.join(';');
 }
 
-Qt::HighDpiScaleFactorRoundingPolicy GameRoundingPolicy(const QByteArray& platform, const QByteArray& sessionType)
+Qt::HighDpiScaleFactorRoundingPolicy GameRoundingPolicy(const QByteArray& platform)
 {
-    const bool wayland = platform.isEmpty() ? sessionType == "wayland" : platform.startsWith("wayland");
-    return wayland ? Qt::HighDpiScaleFactorRoundingPolicy::PassThrough : Qt::HighDpiScaleFactorRoundingPolicy::Round;
+    return platform.startsWith("wayland") ? Qt::HighDpiScaleFactorRoundingPolicy::PassThrough
+                                          : Qt::HighDpiScaleFactorRoundingPolicy::Round;
 }
 
-void RoundScaleToWholePixels()
+void RoundScaleToWholePixels(int argc, char* argv[])
 {
     if (!qEnvironmentVariableIsEmpty(PolicyVariable)) return;
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        GameRoundingPolicy(qgetenv("QT_QPA_PLATFORM"), qgetenv("XDG_SESSION_TYPE")));
+    // Before the application object exists Qt names its default platform.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(GameRoundingPolicy(
+        PlatformQtStarts(TDesktopSession::Current(argc, argv), QGuiApplication::platformName().toUtf8())));
     for (const char* variable : ScaleVariables) {
         if (!qEnvironmentVariableIsEmpty(variable)) qputenv(variable, RoundedScaleFactors(qgetenv(variable)));
     }

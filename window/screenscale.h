@@ -25,14 +25,13 @@ namespace zorvik {
 //
 // A player who names a policy in QT_SCALE_FACTOR_ROUNDING_POLICY keeps it:
 // the game then leaves every scale to Qt. Must run before the application
-// object exists.
-void RoundScaleToWholePixels();
+// object exists; the command line is the one the application object gets.
+void RoundScaleToWholePixels(int argc = 0, char* argv[] = nullptr);
 
-// The policy the game takes for the platform Qt is going to start, as
-// QT_QPA_PLATFORM names it (the first of a list), or else as Qt chooses by
-// the session's type (XDG_SESSION_TYPE): PassThrough on Wayland, Round
+// The policy the game takes for the platform Qt is going to start the game
+// on (PlatformQtStarts, desktopplatform.h): PassThrough on Wayland, Round
 // elsewhere.
-Qt::HighDpiScaleFactorRoundingPolicy GameRoundingPolicy(const QByteArray& platform, const QByteArray& sessionType);
+Qt::HighDpiScaleFactorRoundingPolicy GameRoundingPolicy(const QByteArray& platform);
 
 // A scale setting as QT_SCALE_FACTOR ("1.5") or QT_SCREEN_SCALE_FACTORS
 // ("1.5;1.25", "eDP-1=1.5;HDMI-1=1") holds it, each factor rounded as above

@@ -351,7 +351,7 @@ void TZorvik::FormMouseMove(QPoint at)
     for (TDirection d : ReadingOrder) {
         if (CanGo(player, d) && FGame.Touch(NeighbourNum(player, d)) == 0) FBoard.DrawFrame(NeighbourNum(player, d));
     }
-    ui->BoardView->update(you.x() - 9, you.y() - 9, 29, 29);
+    ui->BoardView->UpdateBoard(QRect(you.x() - 9, you.y() - 9, 29, 29));
 }
 
 // ---- Window events ----------------------------------------------------------

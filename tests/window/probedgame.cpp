@@ -41,7 +41,7 @@ bool ReadReport(const QString& path, TProbedWindow& window)
 
 } // namespace
 
-TProbedWindow RunProbedGame(const QProcessEnvironment& desktop)
+TProbedWindow RunProbedGame(const QProcessEnvironment& desktop, const QStringList& arguments)
 {
     TProbedWindow window;
     QTemporaryDir dir;
@@ -64,7 +64,7 @@ TProbedWindow RunProbedGame(const QProcessEnvironment& desktop)
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(game, {});
+    process.start(game, arguments);
     if (!process.waitForStarted()) {
         window.Failure = process.errorString();
         return window;

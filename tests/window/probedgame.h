@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 // The real game as a desktop runs it, seen through the game probe
 // (tests/support/gameprobe.cpp), which Qt loads into it.
@@ -33,5 +34,5 @@ struct TProbedWindow {
 // scale, another platform. Every other setting through which a desktop
 // changes how Qt programs look is kept from the game. Waits until the probe
 // has taken its picture, then closes the game with SIGTERM, which has to end
-// it cleanly.
-TProbedWindow RunProbedGame(const QProcessEnvironment& desktop);
+// it cleanly. `arguments` go on the game's command line.
+TProbedWindow RunProbedGame(const QProcessEnvironment& desktop, const QStringList& arguments = {});

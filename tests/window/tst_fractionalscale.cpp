@@ -78,6 +78,7 @@ private slots:
     void playersOwnPolicyWins();
     void waylandTakesTheCompositorsScale_data();
     void waylandTakesTheCompositorsScale();
+    void platformOnTheCommandLineDecides();
     void boardEvenAtAnExactScale_data();
     void boardEvenAtAnExactScale();
 
@@ -216,16 +217,13 @@ void TestFractionalScale::playersOwnPolicyWins()
 void TestFractionalScale::waylandTakesTheCompositorsScale_data()
 {
     QTest::addColumn<QByteArray>("platform");
-    QTest::addColumn<QByteArray>("session");
     QTest::addColumn<bool>("passThrough");
 
-    QTest::newRow("Wayland asked for") << QByteArray("wayland") << QByteArray() << true;
-    QTest::newRow("Wayland first of a list") << QByteArray("wayland;xcb") << QByteArray("x11") << true;
-    QTest::newRow("Qt's choice in a Wayland session") << QByteArray() << QByteArray("wayland") << true;
-    QTest::newRow("X11 asked for in a Wayland session") << QByteArray("xcb") << QByteArray("wayland") << false;
-    QTest::newRow("Qt's choice in an X11 session") << QByteArray() << QByteArray("x11") << false;
-    QTest::newRow("no session") << QByteArray() << QByteArray() << false;
-    QTest::newRow("offscreen") << QByteArray("offscreen") << QByteArray("wayland") << false;
+    QTest::newRow("Wayland") << QByteArray("wayland") << true;
+    QTest::newRow("Wayland with EGL") << QByteArray("wayland-egl") << true;
+    QTest::newRow("X11") << QByteArray("xcb") << false;
+    QTest::newRow("offscreen") << QByteArray("offscreen") << false;
+    QTest::newRow("none starts") << QByteArray() << false;
 }
 
 // On Wayland the game leaves the compositor's scale to Qt as it is, which
@@ -233,11 +231,27 @@ void TestFractionalScale::waylandTakesTheCompositorsScale_data()
 void TestFractionalScale::waylandTakesTheCompositorsScale()
 {
     QFETCH(QByteArray, platform);
-    QFETCH(QByteArray, session);
     QFETCH(bool, passThrough);
 
-    QCOMPARE(zorvik::GameRoundingPolicy(platform, session),
+    QCOMPARE(zorvik::GameRoundingPolicy(platform),
         passThrough ? Qt::HighDpiScaleFactorRoundingPolicy::PassThrough : Qt::HighDpiScaleFactorRoundingPolicy::Round);
+}
+
+// The platform named on the command line decides, not the session's type:
+// a game started with -platform in a Wayland session rounds the scale of
+// the platform it runs on.
+void TestFractionalScale::platformOnTheCommandLineDecides()
+{
+    QProcessEnvironment desktop;
+    desktop.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
+    desktop.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    // A compositor's socket is there, as in a Wayland session.
+    QFile socket(FScreens.filePath(QStringLiteral("wayland-0")));
+    QVERIFY(socket.open(QIODevice::WriteOnly));
+    desktop.insert(QStringLiteral("WAYLAND_DISPLAY"), socket.fileName());
+    const TProbedWindow window = RunProbedGame(desktop, {QStringLiteral("-platform"), ScreenAt(144)});
+    QVERIFY2(window.Failure.isEmpty(), qPrintable(window.Failure));
+    QCOMPARE(window.Scale, qreal(2));
 }
 
 void TestFractionalScale::boardEvenAtAnExactScale_data()
