@@ -214,6 +214,10 @@ void TZorvik::Timer1Timer()
 
 void TZorvik::TurnEnded(TTurnOutcome outcome)
 {
+    // The board is on the screen before a message holds the game up: the
+    // player reads the position that ended the turn behind the message, not
+    // the one before it.
+    if (outcome == TTurnOutcome::Stuck || outcome == TTurnOutcome::GameOver) ui->BoardView->repaint();
     switch (outcome) {
     case TTurnOutcome::Stuck: ShowInformation(StuckText); break;
     case TTurnOutcome::GameOver:

@@ -38,18 +38,6 @@ QRect HintZone(int32_t player)
     return {at.x() - 9, at.y() - 9, 29, 29};
 }
 
-// The board as the screen shows it: what the window system was last given,
-// not a fresh render. A repaint whose region falls short leaves old pixels
-// here that a fresh render would not show.
-QImage OnScreen(QWidget& window, QWidget& board)
-{
-    const QPoint at = board.mapTo(&window, QPoint(0, 0));
-    return window.screen()
-        ->grabWindow(window.winId(), at.x(), at.y(), board.width(), board.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 // Whether two shots differ anywhere outside `except`.
 bool SameOutside(const QImage& a, const QImage& b, const QRect& except)
 {
@@ -316,19 +304,19 @@ void TestBoardDrawing::hintRepaintsReachTheScreen()
     auto* board = f.Window.findChild<QWidget*>(QStringLiteral("BoardView"));
     QVERIFY(board);
     Arrange(f.Window, picture::Cell(5, 5), {"Y"});
-    if (OnScreen(f.Window, *board).isNull()) QSKIP("this platform cannot capture a window's contents");
-    QTRY_COMPARE(OnScreen(f.Window, *board), Shot(*board));
+    if (BoardOnScreen(f.Window).isNull()) QSKIP("this platform cannot capture a window's contents");
+    QTRY_COMPARE(BoardOnScreen(f.Window), Shot(*board));
     const QImage clean = Shot(*board);
 
     const QPoint you = TBoardSurface::NumToZahyo(f.Window.Game().PlayerNum());
     MovePointer(f.Window, you + QPoint(4, 4));
     QVERIFY(Shot(*board) != clean);
-    QTRY_COMPARE(OnScreen(f.Window, *board), Shot(*board));
+    QTRY_COMPARE(BoardOnScreen(f.Window), Shot(*board));
 
     MovePointer(f.Window, you + QPoint(200, 200));
     for (int tick = 1; tick <= 11; ++tick) f.Window.Timer1Timer();
     QCOMPARE(Shot(*board), clean);
-    QTRY_COMPARE(OnScreen(f.Window, *board), clean);
+    QTRY_COMPARE(BoardOnScreen(f.Window), clean);
 }
 
 ZORVIK_WINDOW_TEST_MAIN(TestBoardDrawing)

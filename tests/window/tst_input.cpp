@@ -344,8 +344,13 @@ void TestInput::turnOutcomeMessages()
         shown += message.Text;
         QCOMPARE(message.ScoreShown, QString::number(f.Window.Game().Score()));
         QCOMPARE(Difference(message.Board, TBoardSurface::NumToZahyo(landing), YouMap()), QString());
+        // On the screen already when the message comes up, not only once it goes.
+        if (!message.BoardShown.isNull()) QCOMPARE(message.BoardShown, message.Board);
     }
     QCOMPARE(shown, messages);
+    for (const TTestZorvik::TNameAsk& ask : f.Window.FNameAsks) {
+        if (!ask.BoardShown.isNull()) QCOMPARE(ask.BoardShown, f.Window.Surface().Image());
+    }
 }
 
 void TestInput::messageIsAnInformationBoxWithOneOk()

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -13,7 +14,8 @@
 
 void TTestZorvik::ShowInformation(const QString& text)
 {
-    FMessages.append({text, findChild<QLineEdit*>(QStringLiteral("EditScore"))->text(), Surface().Image()});
+    FMessages.append({text, findChild<QLineEdit*>(QStringLiteral("EditScore"))->text(), Surface().Image(),
+        windowtesting::BoardOnScreen(*this)});
     if (DuringMessage) DuringMessage();
     if (FRealMessages) TZorvik::ShowInformation(text);
 }
@@ -26,7 +28,7 @@ void TTestZorvik::ShowError(const QString& text)
 
 bool TTestZorvik::AskName(int32_t rank, const QString& scoreText, QString* name)
 {
-    FNameAsks.append({rank, scoreText, FMessages.size()});
+    FNameAsks.append({rank, scoreText, FMessages.size(), windowtesting::BoardOnScreen(*this)});
     if (FRealDialogs) return TZorvik::AskName(rank, scoreText, name);
     if (FNameAnswer) *name = *FNameAnswer;
     return FNameAnswer.has_value();
@@ -112,6 +114,17 @@ void MovePointer(zorvik::TZorvik& window, QPoint at)
 QImage Shot(QWidget& widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage BoardOnScreen(zorvik::TZorvik& window)
+{
+    QWidget* board = window.findChild<QWidget*>(QStringLiteral("BoardView"));
+    if (!board || !window.isVisible()) return {};
+    const QPoint at = board->mapTo(&window, QPoint(0, 0));
+    return window.screen()
+        ->grabWindow(window.winId(), at.x(), at.y(), board->width(), board->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QList<QWidget*> TextControls(QWidget& window)

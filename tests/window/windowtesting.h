@@ -29,6 +29,7 @@ public:
         QString Text;
         QString ScoreShown; // the score field's text while the message was up
         QImage Board;       // the board's surface while the message was up
+        QImage BoardShown;  // the board as the window system had it then (BoardOnScreen)
     };
     QList<TMessage> FMessages;
     QStringList FErrors;
@@ -45,6 +46,7 @@ public:
         int32_t Rank;
         QString ScoreText;
         qsizetype MessagesBefore; // messages shown before the dialog came up
+        QImage BoardShown;        // the board as the window system had it then (BoardOnScreen)
     };
     QList<TNameAsk> FNameAsks;
     std::optional<QString> FNameAnswer;
@@ -117,6 +119,11 @@ void MovePointer(zorvik::TZorvik& window, QPoint at);
 
 // The window as it looks now, one image pixel per device pixel.
 QImage Shot(QWidget& widget);
+
+// The board as the screen shows it: what the window system was last given,
+// not a fresh render, so a repaint still to come or whose region falls
+// short shows here. Null where the platform cannot capture a window.
+QImage BoardOnScreen(zorvik::TZorvik& window);
 
 // The controls of `window` that show a text: its labels, buttons and text
 // fields that are shown and hold one.
