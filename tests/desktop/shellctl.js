@@ -14,6 +14,12 @@
 //   gjs shellctl.js key NAME...      presses and releases each key, named as
 //                                    Clutter names its key symbols (Tab,
 //                                    space, Return, a, ...)
+//   gjs shellctl.js monitor          prints the monitor as JSON: connector,
+//                                    mode, width, height (device pixels),
+//                                    scale, preferredScale, supportedScales
+//   gjs shellctl.js scale S          shows the monitor at scale S, one its
+//                                    mode offers, until the shell ends;
+//                                    prints the monitor as then
 //
 // Each window is {title, x, y, width, height (its frame rectangle: what a
 // person sees as the window, without shadows), transientFor (the title of
@@ -98,6 +104,45 @@ function keyCode(names) {
     })()`;
 }
 
+// Mutter's own view of its one monitor (org.gnome.Mutter.DisplayConfig):
+// the connector, the current mode's id and size, the scale the monitor is
+// shown at and the scales that mode offers.
+function displayConfig(method, params, type) {
+    const reply = Gio.DBus.session.call_sync('org.gnome.Mutter.DisplayConfig', '/org/gnome/Mutter/DisplayConfig',
+        'org.gnome.Mutter.DisplayConfig', method, params, type ? new GLib.VariantType(type) : null,
+        Gio.DBusCallFlags.NONE, 30000, null);
+    return reply.deepUnpack();
+}
+
+function monitor() {
+    const [serial, monitors, logicalMonitors] = displayConfig('GetCurrentState', null,
+        '(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})');
+    if (monitors.length !== 1)
+        throw new Error(`${monitors.length} monitors, not one`);
+    const [[connector], modes] = monitors[0];
+    const current = modes.find(m => m[6]['is-current']?.deepUnpack()) ?? modes[0];
+    const [id, width, height, , preferredScale, supportedScales] = current;
+    const logical = logicalMonitors.find(l => l[5].some(m => m[0] === connector));
+    return {serial, connector, mode: id, width, height, scale: logical ? logical[2] : null, preferredScale,
+        supportedScales};
+}
+
+// Shows the monitor at that scale, one of those its mode offers (the
+// nearest, within 0.0001), for as long as the shell runs (Mutter's
+// temporary configuration: no confirmation asked).
+function setScale(wanted) {
+    const m = monitor();
+    const scale = m.supportedScales.find(s => Math.abs(s - wanted) < 0.0001);
+    if (scale === undefined) {
+        throw new Error(`${m.width}x${m.height} offers no scale ${wanted}; it offers ${
+            m.supportedScales.map(s => s.toFixed(6)).join(' ')}`);
+    }
+    const logicalMonitor = [0, 0, scale, 0, true, [[m.connector, m.mode, {}]]];
+    displayConfig('ApplyMonitorsConfig', new GLib.Variant('(uua(iiduba(ssa{sv}))a{sv})',
+        [m.serial, 1, [logicalMonitor], {}]), null);
+    return monitor();
+}
+
 function main(args) {
     const [command, ...rest] = args;
     switch (command) {
@@ -118,6 +163,14 @@ function main(args) {
             throw new Error(`no screenshot written to ${file}`);
         return 0;
     }
+    case 'monitor':
+        print(JSON.stringify(monitor()));
+        return 0;
+    case 'scale':
+        if (rest.length !== 1 || !/^\d+(\.\d+)?$/.test(rest[0]))
+            throw new Error('usage: scale S');
+        print(JSON.stringify(setScale(Number(rest[0]))));
+        return 0;
     case 'click':
         if (rest.length !== 2 || rest.some(v => !/^-?\d+(\.\d+)?$/.test(v)))
             throw new Error('usage: click X Y');
@@ -127,7 +180,7 @@ function main(args) {
         evaluate(keyCode(rest));
         return 0;
     default:
-        printerr('usage: gjs shellctl.js eval CODE | ready | windows | screenshot FILE | click X Y | key NAME...');
+        printerr('usage: gjs shellctl.js eval CODE | ready | windows | screenshot FILE | monitor | scale S | click X Y | key NAME...');
         return 2;
     }
 }

@@ -28,10 +28,43 @@
 # ZORVIK_GNOME_MONITOR gives the virtual monitor another size (WxH, or
 # WxH@R), for a look at a larger screen; tests keep 1280 × 800.
 #
+# ZORVIK_GNOME_SCALE=S shows the monitor at scale S, as GNOME's display
+# settings would (Mutter's DisplayConfig, a temporary configuration), and
+# starts gsd-xsettings once the shell is up, as a GNOME session does, so
+# that X clients through Xwayland get the Xft.dpi and the window scale of
+# the desktop. S must be one the monitor's mode offers; unless
+# ZORVIK_GNOME_MONITOR says otherwise, the monitor is 2560 × 1600 at 1.25
+# (or any other S), 3840 × 2160 at 1.5 and 2800 × 1750 at 1.75, where these
+# scales are exact. Mutter's fractional scaling is left as the system sets
+# it (Debian 13 turns it on; Debian 12 offers no fractional scale). Needs
+# gsd-xsettings (package gnome-settings-daemon).
+#
 # Needs Debian's gnome-shell, gjs and dbus-daemon; Xwayland (package
 # xwayland) for X clients. Works as root and as an ordinary user.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+scale=${ZORVIK_GNOME_SCALE:-}
+xsettings=/usr/libexec/gsd-xsettings
+case "$scale" in
+"") ;;
+*[!0-9.]* | .* | *.*.*)
+  echo "undergnome: ZORVIK_GNOME_SCALE=$scale is not a scale (1.25, 1.5, …)" >&2
+  exit 2 ;;
+*)
+  if [ ! -x "$xsettings" ]; then
+    echo "undergnome: $xsettings is not installed (apt-get install --no-install-recommends gnome-settings-daemon)" >&2
+    exit 1
+  fi ;;
+esac
+monitor=${ZORVIK_GNOME_MONITOR:-}
+if [ -z "$monitor" ]; then
+  case "$scale" in
+  "") monitor=1280x800 ;;
+  1.5) monitor=3840x2160 ;;
+  1.75) monitor=2800x1750 ;;
+  *) monitor=2560x1600 ;;
+  esac
+fi
 for tool in gnome-shell gjs dbus-daemon setsid; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "undergnome: $tool is not installed (apt-get install --no-install-recommends gnome-shell gjs xwayland)" >&2
@@ -179,7 +212,7 @@ if [ ! -d /tmp/.X11-unix ]; then
 fi
 socket=wayland-zorvik
 began=$(date +%s%N)
-start_group shell gnome-shell --wayland --headless --virtual-monitor "${ZORVIK_GNOME_MONITOR:-1280x800}" \
+start_group shell gnome-shell --wayland --headless --virtual-monitor "$monitor" \
   --wayland-display="$socket"
 shell_group=$(cat "$top/shell.group")
 shellctl() { gjs "$here/shellctl.js" "$@"; }
@@ -199,6 +232,27 @@ x_display=$(shellctl eval 'imports.gi.GLib.getenv("DISPLAY")' | tr -d '"')
 x_auth=$(shellctl eval 'imports.gi.GLib.getenv("XAUTHORITY")' | tr -d '"')
 [ "$x_display" != null ] || x_display=""
 [ "$x_auth" != null ] || x_auth=""
+if [ -n "$scale" ]; then
+  shown=$(shellctl scale "$scale") || exit 1
+  echo "undergnome: monitor $shown" >&2
+  # gsd-xsettings takes the display from the environment and starts
+  # Xwayland if it is not running yet; it is up once it owns its name.
+  start_group xsettings env ${x_display:+DISPLAY="$x_display"} ${x_auth:+XAUTHORITY="$x_auth"} \
+    WAYLAND_DISPLAY="$socket" "$xsettings"
+  tries=0
+  until gjs -c 'imports.system.exit(imports.gi.Gio.DBus.session.call_sync("org.freedesktop.DBus",
+      "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      new imports.gi.GLib.Variant("(s)", ["org.gnome.SettingsDaemon.XSettings"]), null, 0, 5000, null)
+      .deepUnpack()[0] ? 0 : 1)' 2>/dev/null; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 300 ]; then
+      echo "undergnome: gsd-xsettings did not start:" >&2
+      tail -n 40 "$log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+fi
 rss=$(sed -n 's/^VmRSS:[[:space:]]*//p' "/proc/$shell_group/status" 2>/dev/null || true)
 echo "undergnome: $(gnome-shell --version) up in ${up_ms} ms, resident ${rss:-?}, Xwayland display ${x_display:-none}" >&2
 
