@@ -8,10 +8,10 @@
 # build-fuzz/findings, to be run again as
 # build-fuzz/platform/fuzz/ini_fuzz build-fuzz/findings/<file>.
 #
-# The whole run has a bound as well, for a reader grown slow on the way: the
-# 100,000 inputs take a minute or two on a 2-core machine. A run that the bound
-# ends before all its inputs are tried fails too, and says so; it never
-# passes with fewer inputs than asked for.
+# The inputs have a bound in time as well, for a reader grown slow on the
+# way: 100,000 take about 2½ minutes on a 2-core machine. A run that the
+# bound ends before all its inputs are tried fails too, and says so; it
+# never passes with fewer inputs than asked for.
 #
 #   tools/fuzz.sh [RUNS [SECONDS]]   RUNS inputs, 100,000 unless given, in at
 #                                    most SECONDS, 900 unless given
