@@ -60,6 +60,6 @@ file(REMOVE_RECURSE ${WORK})
 
 if(problems)
   list(JOIN problems "\n" text)
-  message(FATAL_ERROR "The layers check does not do its part:\n${text}")
+  message(FATAL_ERROR "The layers check misjudges planted includes:\n${text}")
 endif()
 message(STATUS "${number} planted includes: the layers check fails and passes each as it should")

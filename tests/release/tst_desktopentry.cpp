@@ -156,7 +156,7 @@ void TestDesktopEntry::launcherStartsTheGame()
     QFile stand(program);
     QVERIFY(stand.open(QIODevice::WriteOnly));
     stand.write("#!/bin/sh\n"
-                "printf '%s' \"$0\" >\"$0.part\" && mv \"$0.part\" \"${0%/*}/ran\"\n");
+                "printf '%s' \"$0\" >\"$0.new\" && mv \"$0.new\" \"${0%/*}/ran\"\n");
     stand.close();
     QVERIFY(stand.setPermissions(stand.permissions() | QFileDevice::ExeOwner));
 
