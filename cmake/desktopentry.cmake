@@ -1,13 +1,16 @@
 # Installs the desktop entry with an Exec line that finds the game wherever
 # it was installed. Run by `cmake --install`, where CMAKE_INSTALL_PREFIX is
 # the prefix of that install (--prefix included); install.cmake sets the
-# ZORVIK_ENTRY_* variables first.
+# ZORVIK_ENTRY_* variables first. The release test tst_desktopentry runs it
+# alone, with `cmake -D… -P`.
 #
 # In a prefix whose bin folder is on every user's PATH (/usr, /usr/local, as
 # the Debian package installs into /usr/games) the entry names the program,
 # `Exec=zorvik`, as the source file has it. Anywhere else (~/.local, /opt/…)
 # it names the full path: GLib and the desktops drop an entry whose program
-# they cannot find on PATH, and ~/.local/bin is often not on it.
+# they cannot find on PATH, and ~/.local/bin is often not on it. A path with
+# a % is started through env (below); one the entry cannot name at all is
+# refused with the reason.
 cmake_policy(VERSION 3.25)
 if(IS_ABSOLUTE "${ZORVIK_ENTRY_BINDIR}")
   set(bindir "${ZORVIK_ENTRY_BINDIR}")
@@ -24,7 +27,20 @@ else()
   if(exec MATCHES "[\n\r\t]")
     message(FATAL_ERROR "A desktop entry cannot start a program whose path holds a line break or a tab: ${exec}")
   endif()
-  # A literal % is written %% (the rest are field codes).
+  # A literal % is written %% (the rest are field codes). GLib looks for
+  # the program by the line's first word as written, %% and all, finds
+  # nothing there and drops the entry; so env, found on PATH, goes first and
+  # is handed the path with %% read as %. env would take a word holding an =
+  # for a variable to set rather than the program to start.
+  set(launcher "")
+  if(exec MATCHES "%")
+    if(exec MATCHES "=")
+      message(FATAL_ERROR "A desktop entry cannot start a program whose path holds both a % and an =: "
+        "GLib finds no program whose path holds a %, and env, which starts it in GLib's place, "
+        "would read the = as a variable to set: ${exec}")
+    endif()
+    set(launcher "env ")
+  endif()
   string(REPLACE "%" "%%" exec "${exec}")
   # A path with a blank or a character a shell reads is quoted; inside the
   # quotes " ` $ and \ take a backslash, and every backslash of the line is
@@ -37,6 +53,7 @@ else()
     string(REPLACE "\\" "\\\\" exec "${exec}")
     set(exec "\"${exec}\"")
   endif()
+  set(exec "${launcher}${exec}")
 endif()
 
 # The Exec line replaced as it stands: a regular expression's replacement
@@ -55,4 +72,19 @@ set(entry "${before}\nExec=${exec}${after}")
 get_filename_component(name "${ZORVIK_ENTRY_SOURCE}" NAME)
 set(generated "${ZORVIK_ENTRY_BUILD_DIR}/${name}")
 file(WRITE "${generated}" "${entry}")
-file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${ZORVIK_ENTRY_DATADIR}/applications" TYPE FILE FILES "${generated}")
+# Where install(FILES) puts the metainfo beside it: an absolute data folder
+# as it stands, a relative one under the prefix; file(INSTALL) puts DESTDIR
+# in front of either.
+if(IS_ABSOLUTE "${ZORVIK_ENTRY_DATADIR}")
+  set(applications "${ZORVIK_ENTRY_DATADIR}/applications")
+  list(APPEND CMAKE_ABSOLUTE_DESTINATION_FILES "${applications}/${name}")
+  if(CMAKE_WARN_ON_ABSOLUTE_INSTALL_DESTINATION)
+    message(WARNING "ABSOLUTE path INSTALL DESTINATION : ${CMAKE_ABSOLUTE_DESTINATION_FILES}")
+  endif()
+  if(CMAKE_ERROR_ON_ABSOLUTE_INSTALL_DESTINATION)
+    message(FATAL_ERROR "ABSOLUTE path INSTALL DESTINATION forbidden (by caller): ${CMAKE_ABSOLUTE_DESTINATION_FILES}")
+  endif()
+else()
+  set(applications "${CMAKE_INSTALL_PREFIX}/${ZORVIK_ENTRY_DATADIR}/applications")
+endif()
+file(INSTALL DESTINATION "${applications}" TYPE FILE FILES "${generated}")

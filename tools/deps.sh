@@ -24,7 +24,7 @@ play) PKGS="cmake g++ make qt6-base-dev fonts-ipafont-gothic"
   esac ;;
 test) PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
 libbenchmark-dev fonts-ipafont-gothic fonts-noto-cjk xvfb xauth \
-desktop-file-utils appstream"
+desktop-file-utils appstream libglib2.0-bin"
   # Qt's native Wayland platform, and a headless compositor to test it under;
   # platform themes that bring a dark scheme and a font of their own.
   PKGS="$PKGS weston qt6-wayland qt6ct qt6-gtk-platformtheme"

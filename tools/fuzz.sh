@@ -8,10 +8,17 @@
 # build-fuzz/findings, to be run again as
 # build-fuzz/platform/fuzz/ini_fuzz build-fuzz/findings/<file>.
 #
-#   tools/fuzz.sh [RUNS]        RUNS inputs, 100,000 unless given
+# The inputs have a bound in time as well, for a reader grown slow on the
+# way: 100,000 take about 2½ minutes on a 2-core machine. A run that the
+# bound ends before all its inputs are tried fails too, and says so; it
+# never passes with fewer inputs than asked for.
+#
+#   tools/fuzz.sh [RUNS [SECONDS]]   RUNS inputs, 100,000 unless given, in at
+#                                    most SECONDS, 900 unless given
 set -eu
 cd "$(dirname "$0")/.."
 runs=${1:-100000}
+bound=${2:-900}
 
 # clang and libFuzzer go by these names on Debian 12 (clang 14) and 13
 # (clang 19) alike; the build needs the game's own packages too.
@@ -25,6 +32,27 @@ cmake --build build-fuzz -j"$(nproc)" --target ini_fuzz
 # neither the checked-in seeds nor an earlier run change what this one tries.
 rm -rf build-fuzz/corpus build-fuzz/findings
 mkdir -p build-fuzz/corpus build-fuzz/findings
-echo "Fuzzing the settings file: $runs inputs from platform/fuzz/corpus"
-build-fuzz/platform/fuzz/ini_fuzz -runs="$runs" -seed=1 -reload=0 -timeout=60 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix=build-fuzz/findings/ build-fuzz/corpus platform/fuzz/corpus
+echo "Fuzzing the settings file: $runs inputs from platform/fuzz/corpus, in at most $bound seconds"
+# libFuzzer says what it did on its standard error, kept in fuzz.log; its
+# status goes through a file of its own, past the pipe.
+{
+  status=0
+  build-fuzz/platform/fuzz/ini_fuzz -runs="$runs" -max_total_time="$bound" -seed=1 -reload=0 -timeout=60 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=build-fuzz/findings/ build-fuzz/corpus \
+    platform/fuzz/corpus || status=$?
+  echo "$status" >build-fuzz/fuzz.status
+} 2>&1 | tee build-fuzz/fuzz.log
+status=$(cat build-fuzz/fuzz.status)
+if [ "$status" -ne 0 ]; then
+  echo "fuzz.sh: the fuzzer found a fault (status $status); the input is in build-fuzz/findings" >&2
+  exit "$status"
+fi
+# Stopped by the bound, libFuzzer ends as cleanly as after its last input;
+# only the count of inputs it tried tells the two apart.
+done_runs=$(sed -n 's/^Done \([0-9][0-9]*\) runs in .*/\1/p' build-fuzz/fuzz.log | tail -n 1)
+if [ -z "$done_runs" ] || [ "$done_runs" -lt "$runs" ]; then
+  echo "fuzz.sh: the bound of $bound seconds ended the run after ${done_runs:-no} of $runs inputs;" \
+    "the fuzzer has grown slow, or the machine is far too busy" >&2
+  exit 1
+fi
+echo "fuzz.sh: $done_runs inputs tried, no finding"

@@ -68,6 +68,7 @@ QString TGameUnderKwin::Start(const QByteArray& settings, const QString& platfor
     environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(ZORVIK_PROBE_DIR));
     environment.insert(QStringLiteral("ZORVIK_PROBE_WINDOW"), report);
     environment.insert(QStringLiteral("ZORVIK_PROBE_PLAY"), FDir.filePath(QStringLiteral("over")));
+    environment.insert(QStringLiteral("ZORVIK_PROBE_FOCUS"), FDir.filePath(QStringLiteral("focus")));
     FProcess.setProcessEnvironment(environment);
     FProcess.start(game, {});
     if (!FProcess.waitForStarted()) return FProcess.errorString();
@@ -110,9 +111,15 @@ std::optional<TKwinWindow> TGameUnderKwin::WaitForDialog(const QString& caption)
     const qint64 pid = FProcess.processId();
     return FKwin.WaitForWindow(
         [&](const TKwinWindow& w) {
-            return w.Pid == pid && w.Caption.contains(caption) && w.Id != FMain.Id && w.Active;
+            return w.Pid == pid && w.Caption.contains(caption) && w.Id != FMain.Id && w.Active && HasFocus(caption);
         },
         WindowBound);
+}
+
+bool TGameUnderKwin::HasFocus(const QString& caption) const
+{
+    QFile file(FDir.filePath(QStringLiteral("focus")));
+    return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(caption);
 }
 
 bool TGameUnderKwin::WaitUntilGone(const QString& caption)

@@ -32,8 +32,15 @@ public:
 
     // Waits for a window of the game's other than the main window whose
     // caption contains `caption`, until KWin has made it active (as it does
-    // with a dialog that comes up), so that keys typed next reach it.
+    // with a dialog that comes up) and the game has taken the keyboard into
+    // it, so that keys typed next reach its fields.
     std::optional<kwintesting::TKwinWindow> WaitForDialog(const QString& caption);
+    // Whether the game, as it last said (the probe's ZORVIK_PROBE_FOCUS), has
+    // the keyboard in a window whose title contains `caption`. KWin makes a
+    // window active first; the game takes the keyboard into it once it has
+    // handled that, and until then keys reach a fresh dialog itself rather
+    // than its first field.
+    bool HasFocus(const QString& caption) const;
     // Waits until no window's caption contains `caption`.
     bool WaitUntilGone(const QString& caption);
 

@@ -146,10 +146,12 @@ void TestKwinDialogs::keysStayWithTheDialog()
     QVERIFY2(shown, qPrintable(Describe(FKwin->Windows())));
 
     QVERIFY(FKwin->Click(game.Main().Client.topLeft() + QPoint(60, 60)));
+    // Active in KWin's eyes, and in the game's, which has handled that.
     const bool dialogActive = FKwin->WaitForWindows(
         [&](const QList<TKwinWindow>& windows) {
-            return std::any_of(
-                windows.begin(), windows.end(), [&](const TKwinWindow& w) { return w.Id == shown->Id && w.Active; });
+            return std::any_of(windows.begin(), windows.end(), [&](const TKwinWindow& w) {
+                return w.Id == shown->Id && w.Active;
+            }) && game.HasFocus(CaptionOf(dialog));
         },
         10000);
     QVERIFY2(dialogActive, qPrintable(QStringLiteral("after a click on the board:\n") + Describe(FKwin->Windows())));

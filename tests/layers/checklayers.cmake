@@ -8,9 +8,11 @@
 #
 # and that nothing outside window/ includes it, but the tests and the
 # benchmarks. A layer's own headers are named from the top of the tree
-# ("platform/settings.h"); a bare name may only be a file beside the including
-# one that is no header (the XPM pictures) or one that the build generates
-# (ui_*.h, *.moc, a Wayland protocol's header).
+# ("platform/settings.h"; <platform/settings.h> is checked alike, as any
+# name in angle brackets whose first folder is a layer's); a bare name may
+# only be a file beside the including one that is no header (the XPM
+# pictures) or one that the build generates (ui_*.h, *.moc, a Wayland
+# protocol's header).
 #
 #   cmake -DROOT=<source tree> -P tests/layers/checklayers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -44,10 +46,19 @@ foreach(area IN LISTS layers ITEMS desktop tests bench)
         endif()
         continue()
       endif()
-      if(NOT line MATCHES "\"([^\"]+)\"|<header>([^<]+)</header>")
+      # In angle brackets a name whose first folder is a layer's is one of
+      # the game's own headers all the same (the top of the tree is on the
+      # include path); any other is a library's or the system's.
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<(([^/>]+)/[^>]*)>")
+        if(NOT CMAKE_MATCH_2 IN_LIST layers)
+          continue()
+        endif()
+        set(included "${CMAKE_MATCH_1}")
+      elseif(line MATCHES "\"([^\"]+)\"|<header>([^<]+)</header>")
+        set(included "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+      else()
         continue()
       endif()
-      set(included "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
       if(included MATCHES "^([a-z]+)/")
         set(layer ${CMAKE_MATCH_1})
         if(NOT layer IN_LIST layers)

@@ -25,6 +25,12 @@
 // with a control line for every label, button and text field of the window
 // (positions within the window).
 //
+// ZORVIK_PROBE_FOCUS: whenever the game takes the keyboard into another of
+// its windows, or from all of them, that window's title (empty for none),
+// written anew. A compositor's word that a window is active comes first;
+// the game takes the activation when it has handled it, and keys that
+// arrive before then reach a freshly opened dialog itself, not its fields.
+//
 // ZORVIK_PROBE_PLAY: from the player's first click or key on the main window
 // on, plays as a person pressing keys might (teleports while there are any,
 // then steps in random directions), answers the messages that say to
@@ -45,6 +51,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStyleHints>
 #include <QTextStream>
@@ -240,10 +247,21 @@ void Watch(const char* variable, const QString& widgetName, bool (*look)(QWidget
     app->installEventFilter(probe);
 }
 
+void ReportFocus(const QString& path)
+{
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [path](QWindow* window) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || (window && file.write(window->title().toUtf8()) < 0) || !file.commit())
+            std::fprintf(stderr, "game probe: cannot write %s\n", qPrintable(path));
+    });
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT void qt_testability_init()
 {
+    const QString focus = qEnvironmentVariable("ZORVIK_PROBE_FOCUS");
+    if (!focus.isEmpty()) ReportFocus(focus);
     Watch("ZORVIK_PROBE_SHOT", QStringLiteral("BoardView"), ShotOfBoard);
     Watch("ZORVIK_PROBE_WINDOW", QStringLiteral("TZorvik"), ShotOfWindow);
     Watch("ZORVIK_PROBE_PLAY", QStringLiteral("TZorvik"), StartPlaying);
