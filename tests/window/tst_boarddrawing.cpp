@@ -1,5 +1,4 @@
 #include <QExposeEvent>
-#include <QScreen>
 #include <QTest>
 
 #include "boardpicture.h"
