@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include "window/boardsurface.h"
@@ -59,6 +60,36 @@ static void BM_DispBoard(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DispBoard);
+
+// The whole crowded board painted at a fractional scale, in whole device
+// pixels, as on a Wayland desktop at 125, 150 or 175 % (the argument in
+// hundredths).
+static void BM_PaintAtScale(benchmark::State& state)
+{
+    zorvik::TClockRandom dice(7);
+    TZorvikGame game(dice, 2, 1);
+    Crowd(game);
+    TBoardSurface surface;
+    using zorvik::GamePicture;
+    using zorvik::TPicture;
+    surface.SetSprites({GamePicture(TPicture::Robot), GamePicture(TPicture::JunkHeap), GamePicture(TPicture::You),
+        GamePicture(TPicture::Frame), GamePicture(TPicture::Probot)});
+    surface.DispBoard(game);
+    zorvik::TBoardView view;
+    view.Show(&surface.Image());
+    const qreal ratio = state.range(0) / 100.0;
+    QImage screen(qRound(TBoardSurface::Side * ratio), qRound(TBoardSurface::Side * ratio), QImage::Format_RGB32);
+    screen.setDevicePixelRatio(ratio);
+
+    for (auto _ : state) {
+        QPainter painter(&screen);
+        view.Paint(painter, QRect(0, 0, TBoardSurface::Side, TBoardSurface::Side), ratio);
+        painter.end();
+        benchmark::DoNotOptimize(screen.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaintAtScale)->Arg(125)->Arg(150)->Arg(175)->Unit(benchmark::kMicrosecond);
 
 // Steps right and undoes the step by turns, so the board never runs away;
 // both keys redraw the whole board.

@@ -105,14 +105,13 @@ int main(int argc, char* argv[])
     }
     const boardlook::TBoardLook look = boardlook::LookAtBoard(shot, board);
     const auto thickness = [](const boardlook::TBoardSide& side) { return side.MaxBlack + side.Grey; };
-    const QRect inside = board.adjusted(
-        thickness(look.Left), thickness(look.Top), -thickness(look.Right), -thickness(look.Bottom));
+    const QRect inside =
+        board.adjusted(thickness(look.Left), thickness(look.Top), -thickness(look.Right), -thickness(look.Bottom));
     const QPoint middleBottom(board.center().x(), board.bottom());
     const QPoint middleRight(board.right(), board.center().y());
     std::printf("board at %d,%d size %dx%d; %s; %d colours inside the outline; "
                 "below the bottom outline %s; right of the right outline %s\n",
-        board.x(), board.y(), board.width(), board.height(), qPrintable(look.Summary()),
-        Colours(shot, inside), qPrintable(Following(shot, middleBottom, {0, 1}, 4)),
-        qPrintable(Following(shot, middleRight, {1, 0}, 4)));
+        board.x(), board.y(), board.width(), board.height(), qPrintable(look.Summary()), Colours(shot, inside),
+        qPrintable(Following(shot, middleBottom, {0, 1}, 4)), qPrintable(Following(shot, middleRight, {1, 0}, 4)));
     return 0;
 }
