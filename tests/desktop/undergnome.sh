@@ -36,8 +36,11 @@
 # ZORVIK_GNOME_MONITOR says otherwise, the monitor is 2560 × 1600 at 1.25
 # (or any other S), 3840 × 2160 at 1.5 and 2800 × 1750 at 1.75, where these
 # scales are exact. Mutter's fractional scaling is left as the system sets
-# it (Debian 13 turns it on; Debian 12 offers no fractional scale). Needs
-# gsd-xsettings (package gnome-settings-daemon).
+# it (Debian 13 turns it on; Debian 12 offers no fractional scale). Where
+# the shell offers no such scale the run prints Qt Test's "SKIP   : " with
+# the scales it does offer and ends with status 0, without the command.
+# Needs gsd-xsettings (package gnome-settings-daemon, which gnome-shell
+# brings).
 #
 # Needs Debian's gnome-shell, gjs and dbus-daemon; Xwayland (package
 # xwayland) for X clients. Works as root and as an ordinary user.
@@ -233,7 +236,17 @@ x_auth=$(shellctl eval 'imports.gi.GLib.getenv("XAUTHORITY")' | tr -d '"')
 [ "$x_display" != null ] || x_display=""
 [ "$x_auth" != null ] || x_auth=""
 if [ -n "$scale" ]; then
-  shown=$(shellctl scale "$scale") || exit 1
+  # A shell that offers no such scale (GNOME 43 has whole scales alone) has
+  # nothing to test at it: the run is skipped, in Qt Test's words, which
+  # CTest reads as a skip.
+  if ! shown=$(shellctl scale "$scale" 2>"$top/scale.err"); then
+    if grep -q "offers no scale" "$top/scale.err"; then
+      echo "SKIP   : $(gnome-shell --version): $(sed 's/^.*Error: //' "$top/scale.err" | head -n 1)"
+      exit 0
+    fi
+    cat "$top/scale.err" >&2
+    exit 1
+  fi
   echo "undergnome: monitor $shown" >&2
   # gsd-xsettings takes the display from the environment and starts
   # Xwayland if it is not running yet; it is up once it owns its name.
