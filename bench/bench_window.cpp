@@ -27,6 +27,15 @@ void Crowd(TZorvikGame& game)
     game.Arrange().SetCell(1201, zorvik::stYou);
 }
 
+// The game's own pictures, as the window hands them to its board.
+void SetGameSprites(TBoardSurface& surface)
+{
+    using zorvik::GamePicture;
+    using zorvik::TPicture;
+    surface.SetSprites({GamePicture(TPicture::Robot), GamePicture(TPicture::JunkHeap), GamePicture(TPicture::You),
+        GamePicture(TPicture::Frame), GamePicture(TPicture::Probot)});
+}
+
 // Notes each time the board view is painted.
 class TPaintWatch : public QObject {
 public:
@@ -48,10 +57,7 @@ static void BM_DispBoard(benchmark::State& state)
     TZorvikGame game(dice, 2, 1);
     Crowd(game);
     TBoardSurface surface;
-    using zorvik::GamePicture;
-    using zorvik::TPicture;
-    surface.SetSprites({GamePicture(TPicture::Robot), GamePicture(TPicture::JunkHeap), GamePicture(TPicture::You),
-        GamePicture(TPicture::Frame), GamePicture(TPicture::Probot)});
+    SetGameSprites(surface);
 
     for (auto _ : state) {
         surface.DispBoard(game);
@@ -70,10 +76,7 @@ static void BM_PaintAtScale(benchmark::State& state)
     TZorvikGame game(dice, 2, 1);
     Crowd(game);
     TBoardSurface surface;
-    using zorvik::GamePicture;
-    using zorvik::TPicture;
-    surface.SetSprites({GamePicture(TPicture::Robot), GamePicture(TPicture::JunkHeap), GamePicture(TPicture::You),
-        GamePicture(TPicture::Frame), GamePicture(TPicture::Probot)});
+    SetGameSprites(surface);
     surface.DispBoard(game);
     zorvik::TBoardView view;
     view.Show(&surface.Image());

@@ -13,7 +13,6 @@
 // (the window's frame there, or the desktop where the window ends right at
 // the board). Exits 1 when no board is found.
 #include <QImage>
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -64,15 +63,6 @@ QRect Find(const QImage& shot, const QRect& area)
     return {};
 }
 
-// Distinct colours of the shot within `area`.
-int Colours(const QImage& shot, const QRect& area)
-{
-    QSet<QRgb> seen;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) seen.insert(shot.pixel(x, y) & 0xFFFFFF);
-    return int(seen.size());
-}
-
 // The colours of the `count` pixels after `from` in the direction `step`.
 QString Following(const QImage& shot, QPoint from, QPoint step, int count)
 {
@@ -111,7 +101,8 @@ int main(int argc, char* argv[])
     const QPoint middleRight(board.right(), board.center().y());
     std::printf("board at %d,%d size %dx%d; %s; %d colours inside the outline; "
                 "below the bottom outline %s; right of the right outline %s\n",
-        board.x(), board.y(), board.width(), board.height(), qPrintable(look.Summary()), Colours(shot, inside),
-        qPrintable(Following(shot, middleBottom, {0, 1}, 4)), qPrintable(Following(shot, middleRight, {1, 0}, 4)));
+        board.x(), board.y(), board.width(), board.height(), qPrintable(look.Summary()),
+        boardlook::DistinctColours(shot, inside), qPrintable(Following(shot, middleBottom, {0, 1}, 4)),
+        qPrintable(Following(shot, middleRight, {1, 0}, 4)));
     return 0;
 }

@@ -147,12 +147,16 @@ start_group() {
   done
   groups="$groups $(cat "$top/$_name.group")"
 }
-await_socket() { # PATH WHAT
-  tries=0
-  until [ -S "$1" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 300 ]; then
-      echo "undergnome: $2 did not start:" >&2
+# await WHAT COMMAND...: until COMMAND succeeds, for 30 seconds at most, a
+# deadline for what never comes up.
+await() {
+  _what=$1
+  shift
+  _tries=0
+  until "$@"; do
+    _tries=$((_tries + 1))
+    if [ "$_tries" -gt 300 ]; then
+      echo "undergnome: $_what did not start:" >&2
       tail -n 40 "$log" >&2
       exit 1
     fi
@@ -169,8 +173,8 @@ bus_config system "$runtime/system_bus_socket" >"$top/system.conf"
 bus_config session "$runtime/bus" >"$top/session.conf"
 start_group system-bus dbus-daemon --nofork --nopidfile --config-file="$top/system.conf"
 start_group session-bus dbus-daemon --nofork --nopidfile --config-file="$top/session.conf"
-await_socket "$runtime/system_bus_socket" "the private system bus"
-await_socket "$runtime/bus" "the private session bus"
+await "the private system bus" test -S "$runtime/system_bus_socket"
+await "the private session bus" test -S "$runtime/bus"
 
 # ---- Settings and the test extension ------------------------------------------
 uuid=zorvik-test@zorvik.github.io
@@ -252,19 +256,13 @@ if [ -n "$scale" ]; then
   # Xwayland if it is not running yet; it is up once it owns its name.
   start_group xsettings env ${x_display:+DISPLAY="$x_display"} ${x_auth:+XAUTHORITY="$x_auth"} \
     WAYLAND_DISPLAY="$socket" "$xsettings"
-  tries=0
-  until gjs -c 'imports.system.exit(imports.gi.Gio.DBus.session.call_sync("org.freedesktop.DBus",
+  xsettings_up() {
+    gjs -c 'imports.system.exit(imports.gi.Gio.DBus.session.call_sync("org.freedesktop.DBus",
       "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
       new imports.gi.GLib.Variant("(s)", ["org.gnome.SettingsDaemon.XSettings"]), null, 0, 5000, null)
-      .deepUnpack()[0] ? 0 : 1)' 2>/dev/null; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 300 ]; then
-      echo "undergnome: gsd-xsettings did not start:" >&2
-      tail -n 40 "$log" >&2
-      exit 1
-    fi
-    sleep 0.1
-  done
+      .deepUnpack()[0] ? 0 : 1)' 2>/dev/null
+  }
+  await gsd-xsettings xsettings_up
 fi
 rss=$(sed -n 's/^VmRSS:[[:space:]]*//p' "/proc/$shell_group/status" 2>/dev/null || true)
 echo "undergnome: $(gnome-shell --version) up in ${up_ms} ms, resident ${rss:-?}, Xwayland display ${x_display:-none}" >&2

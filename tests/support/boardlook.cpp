@@ -96,10 +96,7 @@ TBoardLook LookAtBoard(const QImage& shot, const QRect& board)
     look.Right = Side(shot, b, b.topRight(), {0, 1}, {-1, 0});
     look.Bottom = Side(shot, b, b.bottomLeft(), {1, 0}, {0, -1});
 
-    QSet<QRgb> colours;
-    for (int y = b.top(); y <= b.bottom(); ++y)
-        for (int x = b.left(); x <= b.right(); ++x) colours.insert(At(shot, {x, y}));
-    look.Colours = colours.size();
+    look.Colours = DistinctColours(shot, b);
 
     // Each robot: the non-white pixels around a magenta head, inside the
     // outline.
@@ -129,6 +126,15 @@ TBoardLook LookAtBoard(const QImage& shot, const QRect& board)
     }
     look.DistinctRobots = pictures.size();
     return look;
+}
+
+int DistinctColours(const QImage& shot, const QRect& area)
+{
+    QSet<QRgb> colours;
+    const QRect inside = area & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) colours.insert(At(shot, {x, y}));
+    return int(colours.size());
 }
 
 QRect FindBoard(const QImage& shot, QPoint near, int side)

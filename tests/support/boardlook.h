@@ -29,6 +29,9 @@ struct TBoardLook {
 // Looks at the board whose outer square is `board` (device pixels of `shot`).
 TBoardLook LookAtBoard(const QImage& shot, const QRect& board);
 
+// How many distinct colours `shot` holds within `area`.
+int DistinctColours(const QImage& shot, const QRect& area);
+
 // The board's outer square in a shot of the main window, found near its
 // corner `near` (the top-left of the window's own surface) and with the side
 // `side`: the board lies in that corner, right under the light title bar,
