@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 
 namespace zorvik {
 
@@ -13,28 +14,50 @@ struct TDesktopSession {
     QByteArray Desktops;         // XDG_CURRENT_DESKTOP
     bool XDisplay = false;       // DISPLAY names an X display
     bool WaylandDisplay = false; // a Wayland compositor's socket is there
+    // The game has a title bar of its own for Qt's Wayland platform
+    // (titlebar.h; built with Qt 6.8 or later and its private headers).
+    bool GameTitleBar = false;
+    // Some monitor of the compositor shows its pixels at a scale that is
+    // not whole (125 %, 150 %, 175 %). Asked only where it decides the
+    // platform: GNOME on Wayland, with the game's title bar, no platform
+    // chosen.
+    bool FractionalMonitor = false;
 
     // This process's session; Qt takes "-platform NAME" with one dash or two.
     static TDesktopSession Current(int argc, char* argv[]);
 };
 
-// On GNOME on Wayland the game runs through the session's Xwayland, as on
-// X11, unless the player chose a platform (QT_QPA_PLATFORM, or -platform on
-// the command line). Qt's own Wayland platform cannot keep the game's
-// dialogs right there: Qt 6.4 does not mark a dialog modal in a way Mutter
-// understands, so GNOME places it beside the game as an ordinary window,
-// lets it be minimised out of reach and gives the keyboard to the blocked
-// main window when that is clicked; and the title bar Qt draws itself
-// offers minimise and maximise on every window whatever its flags say.
-// Through Xwayland, Mutter knows each dialog as a modal child of the main
-// window: it centres it over the game, keeps it attached there with the
-// keyboard, and draws the title bars with only the buttons each window can
-// use. Should Xwayland not answer, Qt falls back to Wayland. Must run before
-// the application object exists.
-void PreferXWaylandOnGnome(int argc, char* argv[]);
+// Where the game's windows go on GNOME on Wayland, unless the player chose
+// a platform (QT_QPA_PLATFORM, or -platform on the command line).
+//
+// At whole scales through the session's Xwayland, as on X11. Mutter then
+// knows each dialog as a modal child of the main window (it centres it over
+// the game, keeps it attached there with the keyboard) and draws title bars
+// with only the buttons each window can use, and the window opens where it
+// was closed, which no Wayland program can ask for.
+//
+// On a monitor at a fractional scale, Mutter gives X programs the next
+// whole scale and shrinks their windows, so everything there is resampled
+// and soft. With the game's own title bar (Qt 6.8 or later) the game then
+// runs on Qt's Wayland platform, Xwayland only where that cannot start: the
+// compositor takes its pixels one to one, and Qt 6.8 marks dialogs as
+// Mutter's own do (xdg-dialog-v1).
+//
+// The game's title bar is the one Qt's Wayland platform draws on GNOME
+// whenever the player has not chosen another (QT_WAYLAND_DECORATION).
+struct TPlatformChoice {
+    QByteArray Platform;   // for QT_QPA_PLATFORM; empty: as it is
+    QByteArray Decoration; // for QT_WAYLAND_DECORATION; empty: as it is
+};
+TPlatformChoice ChoosePlatform(const TDesktopSession& session);
 
-// Whether that applies to `session`.
-bool ShouldPreferXWayland(const TDesktopSession& session);
+// Sets that choice for this process. Must run before the application
+// object exists.
+void ApplyPlatformChoice(int argc, char* argv[]);
+
+// Whether a monitor of that mode (device pixels) and logical size is shown
+// at a scale that is not whole; either side may be rotated.
+bool IsFractionalScale(QSize mode, QSize logical);
 
 // The platform Qt is going to start the game on, as Qt picks it: the
 // -platform argument, else QT_QPA_PLATFORM, else Qt's default

@@ -10,7 +10,7 @@
 int main(int argc, char* argv[])
 {
     // The platform first: the scale policy depends on it.
-    zorvik::PreferXWaylandOnGnome(argc, argv);
+    zorvik::ApplyPlatformChoice(argc, argv);
     zorvik::RoundScaleToWholePixels(argc, argv);
     QApplication app(argc, argv);
     zorvik::SetUpApplication();

@@ -230,6 +230,6 @@ void TestGnomeSession::clickOnTheBoardLeavesTheKeysWithTheDialog()
 
 // The game's own choice of platform, as its main() makes it.
 ZORVIK_TEST_MAIN_AROUND(TestGnomeSession,
-    (zorvik::PreferXWaylandOnGnome(argc, argv), zorvik::RoundScaleToWholePixels(argc, argv)),
+    (zorvik::ApplyPlatformChoice(argc, argv), zorvik::RoundScaleToWholePixels(argc, argv)),
     zorvik::SetUpApplication())
 #include "tst_gnomesession.moc"

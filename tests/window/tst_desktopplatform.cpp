@@ -1,6 +1,9 @@
 #include <QTest>
 
+#include <cmath>
+
 #include "window/desktopplatform.h"
+#include "window/titlebar.h"
 
 using zorvik::TDesktopSession;
 
@@ -42,47 +45,166 @@ TDesktopSession WithoutWayland(TDesktopSession session)
     return session;
 }
 
+// Built with the game's own Wayland title bar.
+TDesktopSession TitleBar(TDesktopSession session)
+{
+    session.GameTitleBar = true;
+    return session;
+}
+
+TDesktopSession Fractional(TDesktopSession session)
+{
+    session.FractionalMonitor = true;
+    return session;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TDesktopSession)
+Q_DECLARE_METATYPE(zorvik::TTitleButtons)
 
 // Which platform the game runs on: when it leaves Qt's Wayland platform for
 // the session's Xwayland (only on GNOME on Wayland with an X display, and
-// never against the player's own choice), and which platform Qt then
-// starts, which the scale follows.
+// never against the player's own choice), when it keeps to Wayland there
+// with a title bar of its own, and which platform Qt then starts, which the
+// scale follows.
 class TestDesktopPlatform : public QObject {
     Q_OBJECT
 
 private slots:
-    void xwaylandOnlyOnGnomeOnWayland_data();
-    void xwaylandOnlyOnGnomeOnWayland();
+    void choosePlatform_data();
+    void choosePlatform();
+    void fractionalScale_data();
+    void fractionalScale();
+    void titleBarButtons_data();
+    void titleBarButtons();
+    void titleBarOnWholeDevicePixels_data();
+    void titleBarOnWholeDevicePixels();
     void platformQtStarts_data();
     void platformQtStarts();
     void commandLineRead_data();
     void commandLineRead();
 };
 
-void TestDesktopPlatform::xwaylandOnlyOnGnomeOnWayland_data()
+void TestDesktopPlatform::choosePlatform_data()
 {
     QTest::addColumn<TDesktopSession>("session");
-    QTest::addColumn<bool>("xwayland");
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("decoration");
 
-    QTest::newRow("GNOME on Wayland") << Session("wayland") << true;
-    QTest::newRow("Ubuntu's GNOME") << Session("wayland", "ubuntu:GNOME") << true;
-    QTest::newRow("platform chosen") << Chosen(Session("wayland"), "wayland") << false;
-    QTest::newRow("-platform given") << Argument(Session("wayland"), "wayland") << false;
-    QTest::newRow("no Xwayland") << WithoutX(Session("wayland")) << false;
-    QTest::newRow("GNOME on X11") << Session("x11") << false;
-    QTest::newRow("Plasma on Wayland") << Session("wayland", "KDE") << false;
-    QTest::newRow("GNOME Flashback name alone") << Session("wayland", "GNOME-Flashback") << false;
+    const QByteArray xwayland("xcb;wayland"), wayland("wayland;xcb"), asItIs, own("zorvik");
+    QTest::newRow("GNOME on Wayland") << Session("wayland") << xwayland << asItIs;
+    QTest::newRow("Ubuntu's GNOME") << Session("wayland", "ubuntu:GNOME") << xwayland << asItIs;
+    QTest::newRow("platform chosen") << Chosen(Session("wayland"), "wayland") << asItIs << asItIs;
+    QTest::newRow("-platform given") << Argument(Session("wayland"), "wayland") << asItIs << asItIs;
+    QTest::newRow("no Xwayland") << WithoutX(Session("wayland")) << asItIs << asItIs;
+    QTest::newRow("GNOME on X11") << Session("x11") << asItIs << asItIs;
+    QTest::newRow("Plasma on Wayland") << Session("wayland", "KDE") << asItIs << asItIs;
+    QTest::newRow("GNOME Flashback name alone") << Session("wayland", "GNOME-Flashback") << asItIs << asItIs;
+    QTest::newRow("fractional, no title bar of the game's") << Fractional(Session("wayland")) << xwayland << asItIs;
+    QTest::newRow("title bar, whole scales") << TitleBar(Session("wayland")) << xwayland << own;
+    QTest::newRow("title bar, fractional") << Fractional(TitleBar(Session("wayland"))) << wayland << own;
+    QTest::newRow("title bar, fractional, Ubuntu's GNOME")
+        << Fractional(TitleBar(Session("wayland", "ubuntu:GNOME"))) << wayland << own;
+    QTest::newRow("title bar, fractional, platform chosen")
+        << Chosen(Fractional(TitleBar(Session("wayland"))), "xcb") << asItIs << own;
+    QTest::newRow("title bar, fractional, -platform given")
+        << Argument(Fractional(TitleBar(Session("wayland"))), "xcb") << asItIs << own;
+    QTest::newRow("title bar, no Xwayland") << WithoutX(TitleBar(Session("wayland"))) << asItIs << own;
+    QTest::newRow("title bar, GNOME on X11") << Fractional(TitleBar(Session("x11"))) << asItIs << asItIs;
+    QTest::newRow("title bar, Plasma on Wayland")
+        << Fractional(TitleBar(Session("wayland", "KDE"))) << asItIs << asItIs;
 }
 
-void TestDesktopPlatform::xwaylandOnlyOnGnomeOnWayland()
+void TestDesktopPlatform::choosePlatform()
 {
     QFETCH(TDesktopSession, session);
-    QFETCH(bool, xwayland);
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, decoration);
 
-    QCOMPARE(zorvik::ShouldPreferXWayland(session), xwayland);
+    const zorvik::TPlatformChoice choice = zorvik::ChoosePlatform(session);
+    QCOMPARE(choice.Platform, platform);
+    QCOMPARE(choice.Decoration, decoration);
+}
+
+// Mutter's monitors as wl_output and xdg-output describe them.
+void TestDesktopPlatform::fractionalScale_data()
+{
+    QTest::addColumn<QSize>("mode");
+    QTest::addColumn<QSize>("logical");
+    QTest::addColumn<bool>("fractional");
+
+    QTest::newRow("100 %") << QSize(1280, 800) << QSize(1280, 800) << false;
+    QTest::newRow("200 %") << QSize(3840, 2160) << QSize(1920, 1080) << false;
+    QTest::newRow("300 %") << QSize(3840, 2160) << QSize(1280, 720) << false;
+    QTest::newRow("125 %") << QSize(2560, 1600) << QSize(2048, 1280) << true;
+    QTest::newRow("150 %") << QSize(3840, 2160) << QSize(2560, 1440) << true;
+    QTest::newRow("175 %") << QSize(2800, 1750) << QSize(1600, 1000) << true;
+    QTest::newRow("Mutter's 150 % of 2560 × 1600") << QSize(2560, 1600) << QSize(1704, 1065) << true;
+    QTest::newRow("200 %, turned a quarter") << QSize(3840, 2160) << QSize(1080, 1920) << false;
+    QTest::newRow("150 %, turned a quarter") << QSize(3840, 2160) << QSize(1440, 2560) << true;
+    QTest::newRow("no mode told") << QSize() << QSize(2560, 1440) << false;
+    QTest::newRow("no logical size told") << QSize(3840, 2160) << QSize() << false;
+}
+
+void TestDesktopPlatform::fractionalScale()
+{
+    QFETCH(QSize, mode);
+    QFETCH(QSize, logical);
+    QFETCH(bool, fractional);
+
+    QCOMPARE(zorvik::IsFractionalScale(mode, logical), fractional);
+}
+
+void TestDesktopPlatform::titleBarButtons_data()
+{
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<bool>("asksMinimize");
+    QTest::addColumn<bool>("asksMaximize");
+    QTest::addColumn<bool>("fixedSize");
+    QTest::addColumn<zorvik::TTitleButtons>("buttons");
+
+    using B = zorvik::TTitleButtons;
+    QTest::newRow("the game's fixed main window") << false << true << true << true << B{true, true, false};
+    QTest::newRow("a window that can grow") << false << true << true << false << B{true, true, true};
+    QTest::newRow("a window asking for close alone") << false << false << false << false << B{true, false, false};
+    QTest::newRow("a fixed dialog") << true << true << true << true << B{true, false, false};
+    QTest::newRow("a dialog that can grow") << true << true << true << false << B{true, false, false};
+}
+
+void TestDesktopPlatform::titleBarButtons()
+{
+    QFETCH(bool, dialog);
+    QFETCH(bool, asksMinimize);
+    QFETCH(bool, asksMaximize);
+    QFETCH(bool, fixedSize);
+    QFETCH(zorvik::TTitleButtons, buttons);
+
+    const zorvik::TTitleButtons got = zorvik::TitleButtons(dialog, asksMinimize, asksMaximize, fixedSize);
+    QCOMPARE(got.Close, buttons.Close);
+    QCOMPARE(got.Minimize, buttons.Minimize);
+    QCOMPARE(got.Maximize, buttons.Maximize);
+}
+
+// Each side of the frame a whole number of device pixels at GNOME's
+// scales, so the compositor takes the window one to one.
+void TestDesktopPlatform::titleBarOnWholeDevicePixels_data()
+{
+    QTest::addColumn<double>("scale");
+    for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 2.75, 3.0})
+        QTest::newRow(qPrintable(QString::number(scale))) << scale;
+}
+
+void TestDesktopPlatform::titleBarOnWholeDevicePixels()
+{
+    QFETCH(double, scale);
+
+    const QMargins m = zorvik::TitleBarMargins;
+    for (const int side : {m.left(), m.top(), m.right(), m.bottom()}) {
+        const double device = side * scale;
+        QCOMPARE(device, std::round(device));
+    }
+    QVERIFY(m.top() > 0);
 }
 
 void TestDesktopPlatform::platformQtStarts_data()
