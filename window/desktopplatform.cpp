@@ -81,7 +81,7 @@ struct TMonitor {
 };
 
 struct TMonitors {
-    std::vector<TMonitor> List; // no more than the compositor names
+    std::vector<TMonitor> List;
     wl_proxy* XdgManager = nullptr;
 };
 
@@ -95,6 +95,8 @@ const wl_output_listener OutputListener = {
         },
     .done = [](void*, wl_output*) {},
     .scale = [](void*, wl_output*, int32_t) {},
+    .name = nullptr,
+    .description = nullptr,
 };
 
 const TXdgOutputListener XdgOutputListener = {
@@ -111,8 +113,10 @@ const wl_registry_listener RegistryListener = {
     [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
         auto* monitors = static_cast<TMonitors*>(data);
         if (std::strcmp(interface, wl_output_interface.name) == 0) {
-            monitors->List.push_back({static_cast<wl_output*>(
-                wl_registry_bind(registry, name, &wl_output_interface, std::min<uint32_t>(version, 2)))});
+            TMonitor monitor;
+            monitor.Output = static_cast<wl_output*>(
+                wl_registry_bind(registry, name, &wl_output_interface, std::min<uint32_t>(version, 2)));
+            monitors->List.push_back(monitor);
         } else if (std::strcmp(interface, XdgManagerInterface.name) == 0 && !monitors->XdgManager) {
             monitors->XdgManager = static_cast<wl_proxy*>(
                 wl_registry_bind(registry, name, &XdgManagerInterface, std::min<uint32_t>(version, 2)));
@@ -132,7 +136,6 @@ bool SomeMonitorIsFractional()
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return false;
     TMonitors monitors;
-    monitors.List.reserve(64);
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &RegistryListener, &monitors);
     bool fractional = false;
