@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace gnometesting {
@@ -53,9 +54,24 @@ QPoint OnScreen(const QJsonObject& mainWindow, QPoint inClient)
     return frame.topLeft() + QPoint(side, top) + inClient;
 }
 
-void Click(QPoint at)
+void Click(QPointF at)
 {
-    Shell({QStringLiteral("click"), QString::number(at.x()), QString::number(at.y())});
+    Shell({QStringLiteral("click"), QString::number(at.x(), 'f', 4), QString::number(at.y(), 'f', 4)});
+}
+
+qreal ShellScale()
+{
+    return QJsonDocument::fromJson(Shell({QStringLiteral("monitor")}))[QStringLiteral("scale")].toDouble();
+}
+
+QImage ShellShot()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("screen.png"));
+    if (!folder.isValid()) return {};
+    Shell({QStringLiteral("screenshot"), file});
+    const QImage shot(file);
+    return shot.isNull() ? shot : shot.convertToFormat(QImage::Format_RGB32);
 }
 
 QRect ShellScreen()

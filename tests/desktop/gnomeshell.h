@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QJsonObject>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -37,8 +39,16 @@ QRect Frame(const QJsonObject& window);
 // equal, and what is left above the client area is the title bar.
 QPoint OnScreen(const QJsonObject& mainWindow, QPoint inClient);
 
-// A click of the shell's virtual pointer at that point of the screen.
-void Click(QPoint at);
+// A click of the shell's virtual pointer at that point of the screen (in
+// the stage's logical pixels; between them on a scaled screen).
+void Click(QPointF at);
+
+// The scale the shell shows its monitor at (1.25 for 125 %).
+qreal ShellScale();
+
+// A screenshot of the whole screen, in device pixels; null when the shell
+// took none.
+QImage ShellShot();
 
 // The whole screen, as the shell's stage.
 QRect ShellScreen();

@@ -4,11 +4,16 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cmath>
+#include <map>
 #include <memory>
 
 #include <signal.h>
 
+#include "boardlook.h"
 #include "gnomeshell.h"
+#include "window/boardsurface.h"
+#include "window/boardview.h"
 
 using namespace gnometesting;
 
@@ -23,6 +28,73 @@ constexpr QRect OptionButton(454 + 13, 368, 88, 25);
 
 // A deadline for a stuck install or game, not a speed target.
 constexpr int Deadline = 30000;
+
+// The board's white square with its outline, in window pixels.
+constexpr int BoardSide = zorvik::TBoardSurface::Side;
+
+// The colours of the player's picture that no other picture has, and of a
+// robot's head.
+constexpr QRgb PlayerColour = 0x008080;
+constexpr QRgb RobotColour = 0xFF00FF;
+
+// What a shot of the screen shows of the board: the board's device pixels
+// read through the game's own layout of them (boardview.h), cell by cell.
+class TBoardOnScreen {
+public:
+    TBoardOnScreen(const QImage& shot, QRect board, qreal scale)
+        : FShot(shot), FBoard(board), FPixels(zorvik::BoardPixelsOfDevicePixels(scale))
+    {
+    }
+
+    // The cell a press on the device pixel `at` of the board stands for.
+    int CellAt(QPoint at) const
+    {
+        if (at.x() < 0 || at.y() < 0 || at.x() >= int(FPixels.size()) || at.y() >= int(FPixels.size())) return 0;
+        return zorvik::TBoardSurface::ZahyoToNum(FPixels[at.x()].Pixel, FPixels[at.y()].Pixel);
+    }
+
+    // The cells that show `colour`, each with the count of its pixels.
+    std::map<int, int> CellsShowing(QRgb colour) const
+    {
+        std::map<int, int> cells;
+        for (int y = 0; y < FBoard.height(); ++y) {
+            for (int x = 0; x < FBoard.width(); ++x) {
+                if ((FShot.pixel(FBoard.topLeft() + QPoint(x, y)) & 0xFFFFFF) == colour) ++cells[CellAt({x, y})];
+            }
+        }
+        cells.erase(0);
+        return cells;
+    }
+
+    // The cell most of the player's pixels are in; 0 when none shows.
+    int Player() const
+    {
+        int best = 0, most = 0;
+        for (const auto& [cell, count] : CellsShowing(PlayerColour)) {
+            if (count > most) best = cell, most = count;
+        }
+        return best;
+    }
+
+    // The device pixel, within the board, farthest right and down that a
+    // press on stands for the cell: the last of its strip.
+    QPoint FarCorner(int cell) const
+    {
+        QPoint corner(-1, -1);
+        for (int i = 0; i < int(FPixels.size()); ++i) {
+            const int there = CellAt({i, i}); // the column of x = i, the row of y = i
+            if (there == 0) continue;
+            if ((there - 1) % zorvik::BoardSize == (cell - 1) % zorvik::BoardSize) corner.setX(i);
+            if ((there - 1) / zorvik::BoardSize == (cell - 1) / zorvik::BoardSize) corner.setY(i);
+        }
+        return corner;
+    }
+
+private:
+    QImage FShot;
+    QRect FBoard;
+    std::vector<zorvik::TDevicePixel> FPixels;
+};
 
 } // namespace
 
@@ -40,11 +112,24 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void runsAsAnX11WindowWithTheShellsTitleBar();
+    void runsWhereItsPixelsAreShownOneToOne();
     void knownByItsDesktopEntry();
     void scoresDialogStaysOverTheGameWithTheKeys();
+    void boardCrispOnTheScreen();
+    void pressOnTheLastStripOfACellActsOnIt();
 
 private:
+    // Whether the monitor's scale is not whole (125 %, 150 %, 175 %).
+    bool Fractional() const { return m_scale != std::floor(m_scale); }
+    // Puts the main window's frame at `place`, where its client area starts
+    // on a whole device pixel at the scales tested (the title bars are
+    // multiples of 4 pixels high too); its frame then.
+    QJsonObject MoveMainTo(QPoint place);
+    // The board in a shot of the screen, its outer square in device pixels;
+    // empty when it does not show there.
+    QRect BoardIn(const QImage& shot);
+
+    qreal m_scale = 1;
     QString m_game;
     std::unique_ptr<QProcess> m_process;
     QJsonObject m_main;
@@ -68,6 +153,8 @@ void TestGnomeGame::initTestCase()
     m_game = QDir(prefix).filePath(QStringLiteral(ZORVIK_INSTALL_BINDIR "/zorvik"));
     QVERIFY(QFileInfo(m_game).isExecutable());
     QVERIFY(!qEnvironmentVariable("PATH").split(u':').contains(QFileInfo(m_game).path()));
+    m_scale = ShellScale();
+    QVERIFY(m_scale >= 1);
 }
 
 void TestGnomeGame::init()
@@ -95,12 +182,16 @@ void TestGnomeGame::cleanup()
     (void)QTest::qWaitFor([] { return ShellWindow(MainTitle).isEmpty(); }, Deadline);
 }
 
-// Through the session's Xwayland the shell draws the title bar, with only
-// what the fixed-size window can do: no maximise.
-void TestGnomeGame::runsAsAnX11WindowWithTheShellsTitleBar()
+// At a whole scale through the session's Xwayland, where the shell draws
+// the title bar, with only what the fixed-size window can do: no maximise.
+// At a fractional scale, where Xwayland's windows are shrunk from the next
+// whole scale, on Qt's Wayland platform with the game's own title bar
+// (where the game was built with it).
+void TestGnomeGame::runsWhereItsPixelsAreShownOneToOne()
 {
-    QVERIFY(m_main[QStringLiteral("x11")].toBool());
-    QVERIFY(!m_main[QStringLiteral("clientDecorated")].toBool());
+    const bool native = Fractional() && ZORVIK_GAME_TITLE_BAR_BUILT;
+    QCOMPARE(m_main[QStringLiteral("x11")].toBool(), !native);
+    QCOMPARE(m_main[QStringLiteral("clientDecorated")].toBool(), native);
     QVERIFY(!m_main[QStringLiteral("canMaximize")].toBool());
     QVERIFY(m_main[QStringLiteral("canMinimize")].toBool());
 }
@@ -157,6 +248,133 @@ void TestGnomeGame::scoresDialogStaysOverTheGameWithTheKeys()
     QVERIFY2(QTest::qWaitFor([] { return ShellWindow(ScoresTitle).isEmpty(); }, Deadline),
         "Return after a click on the board did not reach the dialog");
     QVERIFY(m_process->state() == QProcess::Running);
+}
+
+QJsonObject TestGnomeGame::MoveMainTo(QPoint place)
+{
+    Shell({QStringLiteral("eval"),
+        QStringLiteral("global.display.list_all_windows().find(w => w.get_title() === 'Zorvik 2')"
+                       ".move_frame(true, %1, %2)")
+            .arg(place.x())
+            .arg(place.y())});
+    QJsonObject main;
+    (void)QTest::qWaitFor(
+        [&] {
+            main = ShellWindow(MainTitle);
+            return Frame(main).topLeft() == place;
+        },
+        Deadline);
+    return main;
+}
+
+QRect TestGnomeGame::BoardIn(const QImage& shot)
+{
+    const QPoint client = OnScreen(m_main, {0, 0});
+    const QPoint near(qRound(client.x() * m_scale), qRound(client.y() * m_scale));
+    return boardlook::FindBoard(shot, near, qRound(BoardSide * m_scale));
+}
+
+// The board as the shell shows it: the outline equally thick all round,
+// only white, black and the pictures' own colours, every robot one picture.
+void TestGnomeGame::boardCrispOnTheScreen()
+{
+    if (Fractional() && !ZORVIK_GAME_TITLE_BAR_BUILT)
+        QSKIP("built without the game's own Wayland title bar: through Xwayland the board is soft at a fractional "
+              "scale (see the README)");
+    m_main = MoveMainTo({100, 100});
+    QCOMPARE(Frame(m_main).topLeft(), QPoint(100, 100));
+    QImage shot;
+    QRect board;
+    boardlook::TBoardLook look;
+    // Until the board's first picture is up.
+    (void)QTest::qWaitFor(
+        [&] {
+            shot = ShellShot();
+            board = shot.isNull() ? QRect() : BoardIn(shot);
+            if (!board.isEmpty()) look = boardlook::LookAtBoard(shot, board);
+            return look.Robots > 0;
+        },
+        Deadline);
+    const QString seen = QStringLiteral("scale %1, board at %2,%3: %4")
+                             .arg(m_scale)
+                             .arg(board.x())
+                             .arg(board.y())
+                             .arg(look.Summary());
+    QVERIFY2(look.Robots > 0, qPrintable(seen));
+    const int outline = qRound(m_scale);
+    for (const boardlook::TBoardSide& each : {look.Left, look.Top, look.Right, look.Bottom})
+        QVERIFY2(each.MinBlack == outline && each.MaxBlack == outline && each.Grey == 0, qPrintable(seen));
+    QVERIFY2(look.DistinctRobots == 1, qPrintable(seen));
+    QVERIFY2(look.Colours <= 12, qPrintable(seen));
+}
+
+// A press on the last device pixels that stand for a cell next to the
+// player, at its right and bottom edge, where a pointer position rounded
+// down would already stand for the next cell: the player steps there.
+void TestGnomeGame::pressOnTheLastStripOfACellActsOnIt()
+{
+    if (Fractional() && !ZORVIK_GAME_TITLE_BAR_BUILT)
+        QSKIP("built without the game's own Wayland title bar: through Xwayland the board is resampled");
+    m_main = MoveMainTo({100, 100});
+    QImage shot;
+    QRect board;
+    (void)QTest::qWaitFor(
+        [&] {
+            shot = ShellShot();
+            board = shot.isNull() ? QRect() : BoardIn(shot);
+            return !board.isEmpty() && TBoardOnScreen(shot, board, m_scale).Player() != 0;
+        },
+        Deadline);
+    const TBoardOnScreen before(shot, board, m_scale);
+    const int player = before.Player();
+    QVERIFY2(player != 0, "the player does not show on the board");
+
+    // A neighbour cell that shows nothing and has no robot beside it, so the
+    // rules allow the step.
+    const std::map<int, int> robots = before.CellsShowing(RobotColour);
+    const auto robotNear = [&](int cell) {
+        for (const auto& [robot, count] : robots) {
+            const int dx = (robot - 1) % zorvik::BoardSize - (cell - 1) % zorvik::BoardSize;
+            const int dy = (robot - 1) / zorvik::BoardSize - (cell - 1) / zorvik::BoardSize;
+            if (std::abs(dx) <= 1 && std::abs(dy) <= 1) return true;
+        }
+        return false;
+    };
+    int target = 0;
+    const int column = (player - 1) % zorvik::BoardSize, row = (player - 1) / zorvik::BoardSize;
+    for (const QPoint step : {QPoint(1, 0), QPoint(0, 1), QPoint(1, 1), QPoint(-1, 0), QPoint(0, -1),
+             QPoint(-1, -1), QPoint(1, -1), QPoint(-1, 1)}) {
+        const int x = column + step.x(), y = row + step.y();
+        if (x < 0 || y < 0 || x >= zorvik::BoardSize || y >= zorvik::BoardSize) continue;
+        const int cell = y * zorvik::BoardSize + x + 1;
+        if (!robotNear(cell)) {
+            target = cell;
+            break;
+        }
+    }
+    if (target == 0) QSKIP("robots next to every cell around the player: no step to take");
+
+    const QPoint corner = before.FarCorner(target);
+    QVERIFY(corner.x() >= 0 && corner.y() >= 0);
+    QCOMPARE(before.CellAt(corner), target);
+    QVERIFY(before.CellAt(corner + QPoint(1, 1)) != target);
+    const QPointF device = QPointF(board.topLeft() + corner) + QPointF(0.5, 0.5);
+    Click(device / m_scale);
+    int now = player;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QImage after = ShellShot();
+            now = after.isNull() ? 0 : TBoardOnScreen(after, board, m_scale).Player();
+            return now == target;
+        },
+        Deadline);
+    QVERIFY2(now == target, qPrintable(QStringLiteral("from cell %1 a press on device pixel %2,%3 of the board "
+                                                      "(cell %4) left the player at cell %5")
+                                           .arg(player)
+                                           .arg(corner.x())
+                                           .arg(corner.y())
+                                           .arg(target)
+                                           .arg(now)));
 }
 
 QTEST_GUILESS_MAIN(TestGnomeGame)

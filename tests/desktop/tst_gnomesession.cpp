@@ -37,6 +37,30 @@ QPointer<QWidget> AwaitModal(const QString& title)
     return modal;
 }
 
+// Whether the game draws its windows' title bars: only on Qt's Wayland
+// platform, and then only the game's own (whose buttons follow each
+// window's flags), never Qt's, which offer minimise and maximise whatever
+// the flags say and which the shell knows nothing of.
+bool GameDrawsTitleBars()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return false;
+    return qgetenv("QT_WAYLAND_DECORATION") == "zorvik";
+}
+
+// Until the shell has given the dialog the keyboard and the game has taken
+// it there: keys sent before would go wherever the keyboard was, as a
+// player's would.
+bool AwaitKeyboardIn(QWidget* dialog, const QString& title)
+{
+    const QPointer<QWidget> modal(dialog);
+    return QTest::qWaitFor(
+        [&] {
+            return modal && QGuiApplication::focusWindow() == modal->windowHandle() &&
+                ShellWindow(title)[QStringLiteral("focus")].toBool();
+        },
+        ShellDeadline);
+}
+
 // Ends a message box with its OK, a dialog without a choice.
 void Dismiss(QWidget* modal)
 {
@@ -182,9 +206,7 @@ void TestGnomeSession::dialogSitsOverTheGame()
     const QPointF off = QRectF(dialog).center() - QRectF(main).center();
     QVERIFY2(qAbs(off.x()) <= 24 && qAbs(off.y()) <= 24, qPrintable(where));
     QVERIFY2(screen.contains(dialog), qPrintable(where));
-    // Buttons Qt draws itself on its own title bar are not the shell's to
-    // know; they offer minimise and maximise whatever the window's flags.
-    QVERIFY2(!seen[QStringLiteral("clientDecorated")].toBool(), "the dialog draws its own title bar");
+    QCOMPARE(seen[QStringLiteral("clientDecorated")].toBool(), GameDrawsTitleBars());
     QVERIFY(!seen[QStringLiteral("canMinimize")].toBool());
     QVERIFY(!seen[QStringLiteral("canMaximize")].toBool());
 }
@@ -192,7 +214,7 @@ void TestGnomeSession::dialogSitsOverTheGame()
 void TestGnomeSession::mainWindowOffersNoMaximise()
 {
     const QJsonObject shown = ShellWindow(MainTitle);
-    QVERIFY2(!shown[QStringLiteral("clientDecorated")].toBool(), "the main window draws its own title bar");
+    QCOMPARE(shown[QStringLiteral("clientDecorated")].toBool(), GameDrawsTitleBars());
     QVERIFY(!shown[QStringLiteral("canMaximize")].toBool());
 }
 
@@ -216,7 +238,9 @@ void TestGnomeSession::clickOnTheBoardLeavesTheKeysWithTheDialog()
                 board = OnScreen(mainWindow, corner);
                 if (!Frame(shown).contains(board)) break;
             }
+            QVERIFY(AwaitKeyboardIn(modal, NameTitle));
             Click(board);
+            (void)AwaitKeyboardIn(modal, NameTitle);
             Shell({QStringLiteral("key"), QStringLiteral("a"), QStringLiteral("b")});
             auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("RecNameEdt"));
             (void)QTest::qWaitFor([&] { return !modal || edit->text() == QStringLiteral("ab"); }, ShellDeadline);
