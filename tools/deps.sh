@@ -16,15 +16,21 @@
 set -eu
 
 job=${1:-}
+# Debian 13 on (Qt 6.8 on): the game's own Wayland title bar, built against
+# Qt's private Wayland headers, with which the game is crisp on GNOME at
+# 125, 150 and 175 %; Debian 12's Qt has no fractional scales on Wayland.
+codename=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+TITLE_BAR_PKGS="qt6-wayland-private-dev qt6-wayland"
+[ "$codename" = bookworm ] && TITLE_BAR_PKGS=""
 case "$job" in
-play) PKGS="cmake g++ make qt6-base-dev fonts-ipafont-gothic"
+play) PKGS="cmake g++ make qt6-base-dev fonts-ipafont-gothic $TITLE_BAR_PKGS"
   case "${2:-}" in
   --virtual-display) PKGS="$PKGS xvfb xauth" ;;
   --wayland) PKGS="$PKGS qt6-wayland" ;;
   esac ;;
 test) PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
 libbenchmark-dev fonts-ipafont-gothic fonts-noto-cjk xvfb xauth \
-desktop-file-utils appstream libglib2.0-bin"
+desktop-file-utils appstream libglib2.0-bin $TITLE_BAR_PKGS"
   # Qt's native Wayland platform, and a headless compositor to test it under;
   # platform themes that bring a dark scheme and a font of their own.
   PKGS="$PKGS weston qt6-wayland qt6ct qt6-gtk-platformtheme"

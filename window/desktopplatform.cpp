@@ -126,8 +126,9 @@ const wl_registry_listener RegistryListener = {
 };
 
 // One short exchange with the compositor before Qt's own: which monitors it
-// has and how large each is in device and in logical pixels. False where it
-// cannot tell.
+// has and how large each is in device and in logical pixels; whether one is
+// at a fraction Wayland gives exactly and none at one it cannot. False
+// where it cannot tell.
 bool SomeMonitorIsFractional()
 {
     // A socket handed over in WAYLAND_SOCKET serves one connection only:
@@ -144,12 +145,15 @@ bool SomeMonitorIsFractional()
             wl_output_add_listener(monitor.Output, &OutputListener, &monitor);
             auto* xdgOutput = wl_proxy_marshal_flags(monitors.XdgManager, GetXdgOutput, &XdgOutputInterface,
                 wl_proxy_get_version(monitors.XdgManager), 0, nullptr, monitor.Output);
-            wl_proxy_add_listener(xdgOutput, reinterpret_cast<void (**)(void)>(
-                const_cast<TXdgOutputListener*>(&XdgOutputListener)), &monitor);
+            wl_proxy_add_listener(xdgOutput,
+                reinterpret_cast<void (**)(void)>(const_cast<TXdgOutputListener*>(&XdgOutputListener)), &monitor);
         }
         if (wl_display_roundtrip(display) >= 0) {
-            fractional = std::any_of(monitors.List.begin(), monitors.List.end(),
-                [](const TMonitor& m) { return IsFractionalScale(m.Mode, m.Logical); });
+            const auto any = [&](TMonitorScale kind) {
+                return std::any_of(monitors.List.begin(), monitors.List.end(),
+                    [kind](const TMonitor& m) { return MonitorScale(m.Mode, m.Logical) == kind; });
+            };
+            fractional = any(TMonitorScale::Fraction) && !any(TMonitorScale::InexactFraction);
         }
     }
     // Everything made on this connection goes with it.
@@ -206,11 +210,13 @@ void ApplyPlatformChoice(int argc, char* argv[])
         qputenv("QT_WAYLAND_DECORATION", choice.Decoration);
 }
 
-bool IsFractionalScale(QSize mode, QSize logical)
+TMonitorScale MonitorScale(QSize mode, QSize logical)
 {
-    if (mode.isEmpty() || logical.isEmpty()) return false;
+    if (mode.isEmpty() || logical.isEmpty()) return TMonitorScale::Whole;
     const double scale = double(std::max(mode.width(), mode.height())) / std::max(logical.width(), logical.height());
-    return std::abs(scale - std::round(scale)) > 0.01;
+    if (std::abs(scale - std::round(scale)) < 0.001) return TMonitorScale::Whole;
+    const double in120ths = scale * 120;
+    return std::abs(in120ths - std::round(in120ths)) < 0.01 ? TMonitorScale::Fraction : TMonitorScale::InexactFraction;
 }
 
 QByteArray PlatformQtStarts(const TDesktopSession& session, const QByteArray& qtDefault)

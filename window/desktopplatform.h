@@ -17,10 +17,11 @@ struct TDesktopSession {
     // The game has a title bar of its own for Qt's Wayland platform
     // (titlebar.h; built with Qt 6.8 or later and its private headers).
     bool GameTitleBar = false;
-    // Some monitor of the compositor shows its pixels at a scale that is
-    // not whole (125 %, 150 %, 175 %). Asked only where it decides the
-    // platform: GNOME on Wayland, with the game's title bar, no platform
-    // chosen.
+    // Some monitor of the compositor shows its pixels at a fractional
+    // scale that Wayland gives programs exactly (125 %, 150 %, 175 %), and
+    // none at one it cannot (see MonitorScale). Asked only where it decides
+    // the platform: GNOME on Wayland, with the game's title bar, no
+    // platform chosen.
     bool FractionalMonitor = false;
 
     // This process's session; Qt takes "-platform NAME" with one dash or two.
@@ -55,9 +56,15 @@ TPlatformChoice ChoosePlatform(const TDesktopSession& session);
 // object exists.
 void ApplyPlatformChoice(int argc, char* argv[]);
 
-// Whether a monitor of that mode (device pixels) and logical size is shown
-// at a scale that is not whole; either side may be rotated.
-bool IsFractionalScale(QSize mode, QSize logical);
+// How a monitor of that mode (device pixels) and logical size is scaled;
+// either may be turned a quarter. A Wayland program learns its scale in
+// 120ths (wp_fractional_scale_v1): at a fraction not made of 120ths, as
+// Mutter's 1.502347 ("150 %" of a 2560 × 1600 panel), it draws at the
+// nearest 120th and the compositor stretches the picture by a fraction of a
+// pixel, blurring it more than Xwayland's shrinking does (measured on
+// GNOME 48: 732 colours on the board against 575).
+enum class TMonitorScale { Whole, Fraction, InexactFraction };
+TMonitorScale MonitorScale(QSize mode, QSize logical);
 
 // The platform Qt is going to start the game on, as Qt picks it: the
 // -platform argument, else QT_QPA_PLATFORM, else Qt's default

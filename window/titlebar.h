@@ -29,9 +29,7 @@ struct TTitleButtons {
 
 constexpr TTitleButtons TitleButtons(bool dialog, bool asksMinimize, bool asksMaximize, bool fixedSize)
 {
-    return {.Close = true,
-        .Minimize = !dialog && asksMinimize,
-        .Maximize = !dialog && asksMaximize && !fixedSize};
+    return {.Close = true, .Minimize = !dialog && asksMinimize, .Maximize = !dialog && asksMaximize && !fixedSize};
 }
 
 } // namespace zorvik

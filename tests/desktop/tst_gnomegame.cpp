@@ -42,7 +42,9 @@ constexpr QRgb RobotColour = 0xFF00FF;
 class TBoardOnScreen {
 public:
     TBoardOnScreen(const QImage& shot, QRect board, qreal scale)
-        : FShot(shot), FBoard(board), FPixels(zorvik::BoardPixelsOfDevicePixels(scale))
+        : FShot(shot)
+        , FBoard(board)
+        , FPixels(zorvik::BoardPixelsOfDevicePixels(scale))
     {
     }
 
@@ -76,16 +78,19 @@ public:
         return best;
     }
 
-    // The device pixel, within the board, farthest right and down that a
-    // press on stands for the cell: the last of its strip.
-    QPoint FarCorner(int cell) const
+    // The device pixel, within the board, farthest right and down (`last`)
+    // or farthest left and up that a press on stands for the cell: a corner
+    // of its strip.
+    QPoint Corner(int cell, bool last) const
     {
         QPoint corner(-1, -1);
         for (int i = 0; i < int(FPixels.size()); ++i) {
             const int there = CellAt({i, i}); // the column of x = i, the row of y = i
             if (there == 0) continue;
-            if ((there - 1) % zorvik::BoardSize == (cell - 1) % zorvik::BoardSize) corner.setX(i);
-            if ((there - 1) / zorvik::BoardSize == (cell - 1) / zorvik::BoardSize) corner.setY(i);
+            if ((there - 1) % zorvik::BoardSize == (cell - 1) % zorvik::BoardSize && (last || corner.x() < 0))
+                corner.setX(i);
+            if ((there - 1) / zorvik::BoardSize == (cell - 1) / zorvik::BoardSize && (last || corner.y() < 0))
+                corner.setY(i);
         }
         return corner;
     }
@@ -116,7 +121,7 @@ private slots:
     void knownByItsDesktopEntry();
     void scoresDialogStaysOverTheGameWithTheKeys();
     void boardCrispOnTheScreen();
-    void pressOnTheLastStripOfACellActsOnIt();
+    void pressOnTheStripOfACellActsOnIt();
 
 private:
     // Whether the monitor's scale is not whole (125 %, 150 %, 175 %).
@@ -128,6 +133,11 @@ private:
     // The board in a shot of the screen, its outer square in device pixels;
     // empty when it does not show there.
     QRect BoardIn(const QImage& shot);
+    // Presses a corner of the strip of a free cell next to the player (see
+    // TBoardOnScreen::Corner); what went wrong, or empty when the player
+    // stepped there. Sets `free` false when no cell next to the player is
+    // free to step on.
+    QString StepByPress(bool lastCorner, bool& free);
 
     qreal m_scale = 1;
     QString m_game;
@@ -295,11 +305,8 @@ void TestGnomeGame::boardCrispOnTheScreen()
             return look.Robots > 0;
         },
         Deadline);
-    const QString seen = QStringLiteral("scale %1, board at %2,%3: %4")
-                             .arg(m_scale)
-                             .arg(board.x())
-                             .arg(board.y())
-                             .arg(look.Summary());
+    const QString seen =
+        QStringLiteral("scale %1, board at %2,%3: %4").arg(m_scale).arg(board.x()).arg(board.y()).arg(look.Summary());
     QVERIFY2(look.Robots > 0, qPrintable(seen));
     const int outline = qRound(m_scale);
     for (const boardlook::TBoardSide& each : {look.Left, look.Top, look.Right, look.Bottom})
@@ -308,14 +315,8 @@ void TestGnomeGame::boardCrispOnTheScreen()
     QVERIFY2(look.Colours <= 12, qPrintable(seen));
 }
 
-// A press on the last device pixels that stand for a cell next to the
-// player, at its right and bottom edge, where a pointer position rounded
-// down would already stand for the next cell: the player steps there.
-void TestGnomeGame::pressOnTheLastStripOfACellActsOnIt()
+QString TestGnomeGame::StepByPress(bool lastCorner, bool& free)
 {
-    if (Fractional() && !ZORVIK_GAME_TITLE_BAR_BUILT)
-        QSKIP("built without the game's own Wayland title bar: through Xwayland the board is resampled");
-    m_main = MoveMainTo({100, 100});
     QImage shot;
     QRect board;
     (void)QTest::qWaitFor(
@@ -327,10 +328,10 @@ void TestGnomeGame::pressOnTheLastStripOfACellActsOnIt()
         Deadline);
     const TBoardOnScreen before(shot, board, m_scale);
     const int player = before.Player();
-    QVERIFY2(player != 0, "the player does not show on the board");
+    if (player == 0) return QStringLiteral("the player does not show on the board");
 
-    // A neighbour cell that shows nothing and has no robot beside it, so the
-    // rules allow the step.
+    // A neighbour cell with no robot on it or beside it, so the rules allow
+    // the step.
     const std::map<int, int> robots = before.CellsShowing(RobotColour);
     const auto robotNear = [&](int cell) {
         for (const auto& [robot, count] : robots) {
@@ -342,8 +343,8 @@ void TestGnomeGame::pressOnTheLastStripOfACellActsOnIt()
     };
     int target = 0;
     const int column = (player - 1) % zorvik::BoardSize, row = (player - 1) / zorvik::BoardSize;
-    for (const QPoint step : {QPoint(1, 0), QPoint(0, 1), QPoint(1, 1), QPoint(-1, 0), QPoint(0, -1),
-             QPoint(-1, -1), QPoint(1, -1), QPoint(-1, 1)}) {
+    for (const QPoint step : {QPoint(1, 1), QPoint(-1, -1), QPoint(1, -1), QPoint(-1, 1), QPoint(1, 0), QPoint(0, 1),
+             QPoint(-1, 0), QPoint(0, -1)}) {
         const int x = column + step.x(), y = row + step.y();
         if (x < 0 || y < 0 || x >= zorvik::BoardSize || y >= zorvik::BoardSize) continue;
         const int cell = y * zorvik::BoardSize + x + 1;
@@ -352,12 +353,13 @@ void TestGnomeGame::pressOnTheLastStripOfACellActsOnIt()
             break;
         }
     }
-    if (target == 0) QSKIP("robots next to every cell around the player: no step to take");
+    free = target != 0;
+    if (!free) return QStringLiteral("robots next to every cell around the player");
 
-    const QPoint corner = before.FarCorner(target);
-    QVERIFY(corner.x() >= 0 && corner.y() >= 0);
-    QCOMPARE(before.CellAt(corner), target);
-    QVERIFY(before.CellAt(corner + QPoint(1, 1)) != target);
+    const QPoint corner = before.Corner(target, lastCorner);
+    const QPoint beyond = corner + (lastCorner ? QPoint(1, 1) : QPoint(-1, -1));
+    if (before.CellAt(corner) != target || before.CellAt(beyond) == target)
+        return QStringLiteral("no strip found for cell %1").arg(target);
     const QPointF device = QPointF(board.topLeft() + corner) + QPointF(0.5, 0.5);
     Click(device / m_scale);
     int now = player;
@@ -368,13 +370,32 @@ void TestGnomeGame::pressOnTheLastStripOfACellActsOnIt()
             return now == target;
         },
         Deadline);
-    QVERIFY2(now == target, qPrintable(QStringLiteral("from cell %1 a press on device pixel %2,%3 of the board "
-                                                      "(cell %4) left the player at cell %5")
-                                           .arg(player)
-                                           .arg(corner.x())
-                                           .arg(corner.y())
-                                           .arg(target)
-                                           .arg(now)));
+    if (now == target) return {};
+    return QStringLiteral(
+        "from cell %1 a press on device pixel %2,%3 of the board (cell %4) left the player at cell %5")
+        .arg(player)
+        .arg(corner.x())
+        .arg(corner.y())
+        .arg(target)
+        .arg(now);
+}
+
+// A press on the last device pixels that stand for a cell next to the
+// player, at its right and bottom edge, then on the first ones of another,
+// at its left and top edge: the player steps there each time. A pointer
+// position rounded down, or a layout of its own for input, stands for a
+// cell next to it on some of these strips.
+void TestGnomeGame::pressOnTheStripOfACellActsOnIt()
+{
+    if (Fractional() && !ZORVIK_GAME_TITLE_BAR_BUILT)
+        QSKIP("built without the game's own Wayland title bar: through Xwayland the board is resampled");
+    m_main = MoveMainTo({100, 100});
+    for (const bool last : {true, false}) {
+        bool free = true;
+        const QString failure = StepByPress(last, free);
+        if (!free) QSKIP(qPrintable(failure));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGnomeGame)

@@ -55,8 +55,8 @@ bool AwaitKeyboardIn(QWidget* dialog, const QString& title)
     const QPointer<QWidget> modal(dialog);
     return QTest::qWaitFor(
         [&] {
-            return modal && QGuiApplication::focusWindow() == modal->windowHandle() &&
-                ShellWindow(title)[QStringLiteral("focus")].toBool();
+            return modal && QGuiApplication::focusWindow() == modal->windowHandle()
+                && ShellWindow(title)[QStringLiteral("focus")].toBool();
         },
         ShellDeadline);
 }
@@ -254,6 +254,5 @@ void TestGnomeSession::clickOnTheBoardLeavesTheKeysWithTheDialog()
 
 // The game's own choice of platform, as its main() makes it.
 ZORVIK_TEST_MAIN_AROUND(TestGnomeSession,
-    (zorvik::ApplyPlatformChoice(argc, argv), zorvik::RoundScaleToWholePixels(argc, argv)),
-    zorvik::SetUpApplication())
+    (zorvik::ApplyPlatformChoice(argc, argv), zorvik::RoundScaleToWholePixels(argc, argv)), zorvik::SetUpApplication())
 #include "tst_gnomesession.moc"

@@ -182,6 +182,14 @@ void TestDebPackage::controlFields()
     // From the libraries the game links, through ${shlibs:Depends}.
     QVERIFY2(!depends.filter(QRegularExpression(QStringLiteral("^libqt6widgets6\\b"))).isEmpty(),
         qPrintable(depends.join(u',')));
+    // A game built with its own Wayland title bar (it then links Qt's
+    // Wayland client library) runs only with the very Qt it was built with.
+    const bool titleBar = !depends.filter(QRegularExpression(QStringLiteral("^libqt6waylandclient6\\b"))).isEmpty();
+    const bool sameQt =
+        !depends.filter(QRegularExpression(QStringLiteral("^qt6-waylandclient-private-abi \\(= "))).isEmpty();
+    QVERIFY2(sameQt == titleBar, qPrintable(depends.join(u',')));
+    // Qt's Wayland platform, for the crisp board on GNOME's fractional scales.
+    QCOMPARE(field("Recommends"), QStringLiteral("qt6-wayland"));
 }
 
 void TestDebPackage::contents_data()

@@ -62,6 +62,7 @@ TDesktopSession Fractional(TDesktopSession session)
 
 Q_DECLARE_METATYPE(TDesktopSession)
 Q_DECLARE_METATYPE(zorvik::TTitleButtons)
+Q_DECLARE_METATYPE(zorvik::TMonitorScale)
 
 // Which platform the game runs on: when it leaves Qt's Wayland platform for
 // the session's Xwayland (only on GNOME on Wayland with an X display, and
@@ -74,8 +75,8 @@ class TestDesktopPlatform : public QObject {
 private slots:
     void choosePlatform_data();
     void choosePlatform();
-    void fractionalScale_data();
-    void fractionalScale();
+    void monitorScale_data();
+    void monitorScale();
     void titleBarButtons_data();
     void titleBarButtons();
     void titleBarOnWholeDevicePixels_data();
@@ -128,32 +129,34 @@ void TestDesktopPlatform::choosePlatform()
 }
 
 // Mutter's monitors as wl_output and xdg-output describe them.
-void TestDesktopPlatform::fractionalScale_data()
+void TestDesktopPlatform::monitorScale_data()
 {
     QTest::addColumn<QSize>("mode");
     QTest::addColumn<QSize>("logical");
-    QTest::addColumn<bool>("fractional");
+    QTest::addColumn<zorvik::TMonitorScale>("scale");
 
-    QTest::newRow("100 %") << QSize(1280, 800) << QSize(1280, 800) << false;
-    QTest::newRow("200 %") << QSize(3840, 2160) << QSize(1920, 1080) << false;
-    QTest::newRow("300 %") << QSize(3840, 2160) << QSize(1280, 720) << false;
-    QTest::newRow("125 %") << QSize(2560, 1600) << QSize(2048, 1280) << true;
-    QTest::newRow("150 %") << QSize(3840, 2160) << QSize(2560, 1440) << true;
-    QTest::newRow("175 %") << QSize(2800, 1750) << QSize(1600, 1000) << true;
-    QTest::newRow("Mutter's 150 % of 2560 × 1600") << QSize(2560, 1600) << QSize(1704, 1065) << true;
-    QTest::newRow("200 %, turned a quarter") << QSize(3840, 2160) << QSize(1080, 1920) << false;
-    QTest::newRow("150 %, turned a quarter") << QSize(3840, 2160) << QSize(1440, 2560) << true;
-    QTest::newRow("no mode told") << QSize() << QSize(2560, 1440) << false;
-    QTest::newRow("no logical size told") << QSize(3840, 2160) << QSize() << false;
+    using S = zorvik::TMonitorScale;
+    QTest::newRow("100 %") << QSize(1280, 800) << QSize(1280, 800) << S::Whole;
+    QTest::newRow("200 %") << QSize(3840, 2160) << QSize(1920, 1080) << S::Whole;
+    QTest::newRow("300 %") << QSize(3840, 2160) << QSize(1280, 720) << S::Whole;
+    QTest::newRow("125 %") << QSize(2560, 1600) << QSize(2048, 1280) << S::Fraction;
+    QTest::newRow("150 %") << QSize(3840, 2160) << QSize(2560, 1440) << S::Fraction;
+    QTest::newRow("175 %") << QSize(2800, 1750) << QSize(1600, 1000) << S::Fraction;
+    QTest::newRow("Mutter's 150 % of 2560 × 1600") << QSize(2560, 1600) << QSize(1704, 1065) << S::InexactFraction;
+    QTest::newRow("Mutter's 175 % of 3840 × 2160") << QSize(3840, 2160) << QSize(2192, 1233) << S::InexactFraction;
+    QTest::newRow("200 %, turned a quarter") << QSize(3840, 2160) << QSize(1080, 1920) << S::Whole;
+    QTest::newRow("150 %, turned a quarter") << QSize(3840, 2160) << QSize(1440, 2560) << S::Fraction;
+    QTest::newRow("no mode told") << QSize() << QSize(2560, 1440) << S::Whole;
+    QTest::newRow("no logical size told") << QSize(3840, 2160) << QSize() << S::Whole;
 }
 
-void TestDesktopPlatform::fractionalScale()
+void TestDesktopPlatform::monitorScale()
 {
     QFETCH(QSize, mode);
     QFETCH(QSize, logical);
-    QFETCH(bool, fractional);
+    QFETCH(zorvik::TMonitorScale, scale);
 
-    QCOMPARE(zorvik::IsFractionalScale(mode, logical), fractional);
+    QCOMPARE(zorvik::MonitorScale(mode, logical), scale);
 }
 
 void TestDesktopPlatform::titleBarButtons_data()
