@@ -20,7 +20,7 @@ job=${1:-}
 # Qt's private Wayland headers, with which the game is crisp on GNOME at
 # 125, 150 and 175 %; Debian 12's Qt has no fractional scales on Wayland.
 codename=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
-TITLE_BAR_PKGS="qt6-wayland-private-dev qt6-wayland"
+TITLE_BAR_PKGS="qt6-wayland-private-dev qt6-base-private-dev qt6-wayland"
 [ "$codename" = bookworm ] && TITLE_BAR_PKGS=""
 case "$job" in
 play) PKGS="cmake g++ make qt6-base-dev fonts-ipafont-gothic $TITLE_BAR_PKGS"

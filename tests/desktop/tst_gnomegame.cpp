@@ -313,6 +313,13 @@ void TestGnomeGame::boardCrispOnTheScreen()
         QVERIFY2(each.MinBlack == outline && each.MaxBlack == outline && each.Grey == 0, qPrintable(seen));
     QVERIFY2(look.DistinctRobots == 1, qPrintable(seen));
     QVERIFY2(look.Colours <= 12, qPrintable(seen));
+    // As large as the scale makes it, nothing cut: the outline ends right at
+    // the board's size.
+    const auto black = [&](QPoint p) { return (shot.pixel(p) & 0xFFFFFF) == 0; };
+    QVERIFY2(black({board.right(), board.center().y()}) && !black({board.right() + 1, board.center().y()}),
+        qPrintable(seen));
+    QVERIFY2(black({board.center().x(), board.bottom()}) && !black({board.center().x(), board.bottom() + 1}),
+        qPrintable(seen));
 }
 
 QString TestGnomeGame::StepByPress(bool lastCorner, bool& free)
