@@ -387,19 +387,20 @@ QString TestGnomeGame::StepByPress(bool lastCorner, bool& free)
         .arg(now);
 }
 
-// Presses on the last device pixels that stand for a cell next to the
-// player, at its right and bottom edge, and on the first ones, at its left
-// and top edge, twice each: the player steps there each time. A pointer
-// position rounded down, or a layout of its own for input, stands for a
-// cell next to it on some of these strips (which of them depends on where
-// the board puts the player).
+// Eight presses, each on a cell next to the player: by turns on the last
+// device pixels that stand for it (its right and bottom edge) and on the
+// first ones (its left and top edge). The player steps there each time. A
+// pointer position rounded down, or a layout of its own for input, stands
+// for a neighbouring cell on some of these strips (which of them depends on
+// where the board puts the player).
 void TestGnomeGame::pressOnTheStripOfACellActsOnIt()
 {
     if (Fractional() && !ZORVIK_GAME_TITLE_BAR_BUILT)
         QSKIP("built without the game's own Wayland title bar: through Xwayland the board is resampled");
     m_main = MoveMainTo({100, 100});
     int steps = 0;
-    for (const bool last : {true, false, true, false}) {
+    for (int press = 0; press < 8; ++press) {
+        const bool last = press % 2 == 0;
         bool free = true;
         const QString failure = StepByPress(last, free);
         // Robots that have come up beside the player end the presses there.
