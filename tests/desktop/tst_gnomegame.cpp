@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -12,6 +13,7 @@
 
 #include "boardlook.h"
 #include "gnomeshell.h"
+#include "rules/boardgeometry.h"
 #include "window/boardsurface.h"
 #include "window/boardview.h"
 
@@ -87,10 +89,8 @@ public:
         for (int i = 0; i < int(FPixels.size()); ++i) {
             const int there = CellAt({i, i}); // the column of x = i, the row of y = i
             if (there == 0) continue;
-            if ((there - 1) % zorvik::BoardSize == (cell - 1) % zorvik::BoardSize && (last || corner.x() < 0))
-                corner.setX(i);
-            if ((there - 1) / zorvik::BoardSize == (cell - 1) / zorvik::BoardSize && (last || corner.y() < 0))
-                corner.setY(i);
+            if (zorvik::Column(there) == zorvik::Column(cell) && (last || corner.x() < 0)) corner.setX(i);
+            if (zorvik::Row(there) == zorvik::Row(cell) && (last || corner.y() < 0)) corner.setY(i);
         }
         return corner;
     }
@@ -133,6 +133,10 @@ private:
     // The board in a shot of the screen, its outer square in device pixels;
     // empty when it does not show there.
     QRect BoardIn(const QImage& shot);
+    // Takes shots of the screen until one shows the board and `ready` holds
+    // for it (or the deadline passes); that shot and the board in it.
+    void AwaitBoardShot(
+        QImage& shot, QRect& board, const std::function<bool(const QImage& shot, const QRect& board)>& ready);
     // Presses a corner of the strip of a free cell next to the player (see
     // TBoardOnScreen::Corner); what went wrong, or empty when the player
     // stepped there. Sets `free` false when no cell next to the player is
@@ -284,6 +288,18 @@ QRect TestGnomeGame::BoardIn(const QImage& shot)
     return boardlook::FindBoard(shot, near, qRound(BoardSide * m_scale));
 }
 
+void TestGnomeGame::AwaitBoardShot(
+    QImage& shot, QRect& board, const std::function<bool(const QImage& shot, const QRect& board)>& ready)
+{
+    (void)QTest::qWaitFor(
+        [&] {
+            shot = ShellShot();
+            board = shot.isNull() ? QRect() : BoardIn(shot);
+            return !board.isEmpty() && ready(shot, board);
+        },
+        Deadline);
+}
+
 // The board as the shell shows it: the outline equally thick all round,
 // only white, black and the pictures' own colours, every robot one picture.
 void TestGnomeGame::boardCrispOnTheScreen()
@@ -297,14 +313,10 @@ void TestGnomeGame::boardCrispOnTheScreen()
     QRect board;
     boardlook::TBoardLook look;
     // Until the board's first picture is up.
-    (void)QTest::qWaitFor(
-        [&] {
-            shot = ShellShot();
-            board = shot.isNull() ? QRect() : BoardIn(shot);
-            if (!board.isEmpty()) look = boardlook::LookAtBoard(shot, board);
-            return look.Robots > 0;
-        },
-        Deadline);
+    AwaitBoardShot(shot, board, [&](const QImage& shown, const QRect& at) {
+        look = boardlook::LookAtBoard(shown, at);
+        return look.Robots > 0;
+    });
     const QString seen =
         QStringLiteral("scale %1, board at %2,%3: %4").arg(m_scale).arg(board.x()).arg(board.y()).arg(look.Summary());
     QVERIFY2(look.Robots > 0, qPrintable(seen));
@@ -326,13 +338,8 @@ QString TestGnomeGame::StepByPress(bool lastCorner, bool& free)
 {
     QImage shot;
     QRect board;
-    (void)QTest::qWaitFor(
-        [&] {
-            shot = ShellShot();
-            board = shot.isNull() ? QRect() : BoardIn(shot);
-            return !board.isEmpty() && TBoardOnScreen(shot, board, m_scale).Player() != 0;
-        },
-        Deadline);
+    AwaitBoardShot(shot, board,
+        [&](const QImage& shown, const QRect& at) { return TBoardOnScreen(shown, at, m_scale).Player() != 0; });
     const TBoardOnScreen before(shot, board, m_scale);
     const int player = before.Player();
     if (player == 0) return QStringLiteral("the player does not show on the board");
@@ -342,19 +349,18 @@ QString TestGnomeGame::StepByPress(bool lastCorner, bool& free)
     const std::map<int, int> robots = before.CellsShowing(RobotColour);
     const auto robotNear = [&](int cell) {
         for (const auto& [robot, count] : robots) {
-            const int dx = (robot - 1) % zorvik::BoardSize - (cell - 1) % zorvik::BoardSize;
-            const int dy = (robot - 1) / zorvik::BoardSize - (cell - 1) / zorvik::BoardSize;
-            if (std::abs(dx) <= 1 && std::abs(dy) <= 1) return true;
+            if (std::abs(zorvik::Column(robot) - zorvik::Column(cell)) <= 1
+                && std::abs(zorvik::Row(robot) - zorvik::Row(cell)) <= 1)
+                return true;
         }
         return false;
     };
     int target = 0;
-    const int column = (player - 1) % zorvik::BoardSize, row = (player - 1) / zorvik::BoardSize;
-    for (const QPoint step : {QPoint(1, 1), QPoint(-1, -1), QPoint(1, -1), QPoint(-1, 1), QPoint(1, 0), QPoint(0, 1),
-             QPoint(-1, 0), QPoint(0, -1)}) {
-        const int x = column + step.x(), y = row + step.y();
-        if (x < 0 || y < 0 || x >= zorvik::BoardSize || y >= zorvik::BoardSize) continue;
-        const int cell = y * zorvik::BoardSize + x + 1;
+    // Diagonals first, the down-right one before all.
+    for (const zorvik::TDirection direction : {zorvik::drDownRight, zorvik::drUpLeft, zorvik::drUpRight,
+             zorvik::drDownLeft, zorvik::drRight, zorvik::drDown, zorvik::drLeft, zorvik::drUp}) {
+        if (!zorvik::CanGo(player, direction)) continue;
+        const int cell = zorvik::NeighbourNum(player, direction);
         if (!robotNear(cell)) {
             target = cell;
             break;
