@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 
 #include "dialogs/dialogplacement.h"
 
 class QKeyEvent;
+class QVersionNumber;
 
 namespace zorvik {
 
@@ -18,9 +20,33 @@ class TGameDialog : public QDialog {
 public:
     explicit TGameDialog(QWidget* owner);
 
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
+
+// A message box of the game: a QMessageBox that hides as the dialogs do.
+class TGameMessageBox : public QMessageBox {
+    Q_OBJECT
+
+public:
+    using QMessageBox::QMessageBox;
+
+    void setVisible(bool visible) override;
+};
+
+// Whether hiding a window can abort the game on `platform` of Qt `qt`. Qt's
+// Wayland platform before 6.4.3 (Debian 12 has 6.4.2) frees a window's frame
+// callback twice, in its event thread and in the hide, when the compositor
+// reports the window's last frame in the very instant the window is hidden.
+bool HideRacesFrameReport(const QString& platform, const QVersionNumber& qt);
+
+// Where that race exists, waits until the compositor has reported the last
+// frame of `window` (or no longer shows it), so that the hide that follows
+// never meets the report. Elsewhere, and within such a wait, returns at once.
+// Every window of the game calls it as it hides.
+void AwaitShownFrame(QWidget& window);
 
 // While a dialog or message box of the game is up, it keeps the keyboard: a
 // click on the main window makes the desktop activate the main window, which

@@ -44,7 +44,7 @@ TGameSession::TGameSession(const std::filesystem::path& exeDir)
 
 void SayNoJapaneseFont(QWidget& window)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Zorvik 2"), NoJapaneseFontText, QMessageBox::Ok, &window);
+    TGameMessageBox box(QMessageBox::Warning, QStringLiteral("Zorvik 2"), NoJapaneseFontText, QMessageBox::Ok, &window);
     // In the desktop's own font: the game's is the very thing that is missing.
     box.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     box.exec();

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "dialogs/dialoglook.h"
+#include "dialogs/gamedialog.h"
 #include "resources/gameresources.h"
 #include "window/windowplacement.h"
 #include "dialogs/zvknewrec.h"
@@ -231,14 +232,14 @@ void TZorvik::TurnEnded(TTurnOutcome outcome)
 
 void TZorvik::ShowInformation(const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("情報"), text, QMessageBox::Ok, this);
+    TGameMessageBox box(QMessageBox::Information, QStringLiteral("情報"), text, QMessageBox::Ok, this);
     UseGameFont(box);
     box.exec();
 }
 
 void TZorvik::ShowError(const QString& text)
 {
-    QMessageBox box(
+    TGameMessageBox box(
         QMessageBox::Critical, QStringLiteral("Zorvik 2"), text, QMessageBox::Ok, isVisible() ? this : nullptr);
     UseGameFont(box);
     box.exec();
@@ -387,6 +388,12 @@ bool TZorvik::eventFilter(QObject* watched, QEvent* event)
     }
     // The key still goes on to the focused control.
     return false;
+}
+
+void TZorvik::setVisible(bool visible)
+{
+    if (!visible) AwaitShownFrame(*this);
+    QWidget::setVisible(visible);
 }
 
 void TZorvik::closeEvent(QCloseEvent* event)

@@ -35,6 +35,9 @@ public:
     TZorvik(TRandomSource& rng, TSettingsStore& store, QWidget* parent = nullptr);
     ~TZorvik() override;
 
+    // Hides as the game's dialogs do (AwaitShownFrame).
+    void setVisible(bool visible) override;
+
     TZorvikGame& Game() { return FGame; }
     THighScores& HighScores() { return FHighScores; }
     int32_t NewRank() const { return FNewRank; }

@@ -203,7 +203,7 @@ void TestDesktopLook::textsStandOut()
         QVERIFY2(faces.contains(QLatin1String(face)), face);
     for (const char* control : {"zorvik::TZorvik Label7", "zorvik::TZorvik Label3", "zorvik::TZorvik BtnTeleport",
              "zorvik::TZorvik EditRest", "zorvik::TRecFrm MessageLbl", "zorvik::TRecFrm RecNameEdt",
-             "zorvik::TOptFrm RadioButton1", "zorvik::TOptFrm Top1Edt", "QMessageBox qt_msgbox_label"})
+             "zorvik::TOptFrm RadioButton1", "zorvik::TOptFrm Top1Edt", "zorvik::TGameMessageBox qt_msgbox_label"})
         QVERIFY2(measured.contains(QLatin1String(control)), control);
 }
 
@@ -259,7 +259,7 @@ void TestDesktopLook::controlsKeepGameFace()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
     for (const char* control : {"zorvik::TZorvik Label4", "zorvik::TZorvik Label2", "zorvik::TZorvik BtnNewGame",
              "zorvik::TRecFrm ScoreLbl", "zorvik::TRecFrm OKBtn", "zorvik::TOptFrm Label1",
-             "zorvik::TOptFrm RadioButton2", "QMessageBox qt_msgbox_label"})
+             "zorvik::TOptFrm RadioButton2", "zorvik::TGameMessageBox qt_msgbox_label"})
         QVERIFY2(checked.contains(QLatin1String(control)), control);
 }
 

@@ -51,6 +51,11 @@ TWindowFixture::TWindowFixture(const zorvik::TSettings& settings)
     Window.findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
 }
 
+TWindowFixture::~TWindowFixture()
+{
+    Window.hide();
+}
+
 bool TWindowFixture::ShowInTheMiddle(int32_t player)
 {
     if (!windowtesting::ShowAndActivate(Window)) return false;

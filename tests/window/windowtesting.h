@@ -78,6 +78,9 @@ inline constexpr int32_t MiddleCell = 1201;
 // refresh timer stopped.
 struct TWindowFixture {
     explicit TWindowFixture(const zorvik::TSettings& settings = windowtesting::PlainSettings());
+    // Hides the window before it goes: a window destroyed while shown skips
+    // the wait its hide has (zorvik::AwaitShownFrame).
+    ~TWindowFixture();
 
     // Shows the window and waits until it is active, then puts the player on
     // `player` and one robot far off in the corner, so that no action clears
