@@ -47,13 +47,13 @@ void TestFrameReport::hideRacesFrameReport_data()
     QTest::addColumn<QString>("qt");
     QTest::addColumn<bool>("races");
 
-    QTest::newRow("Wayland, Qt 6.4.2 (Debian 12)") << "wayland" << "6.4.2" << true;
-    QTest::newRow("Wayland with EGL, Qt 6.4.0") << "wayland-egl" << "6.4.0" << true;
-    QTest::newRow("Wayland, Qt 6.4.3 (mended)") << "wayland" << "6.4.3" << false;
-    QTest::newRow("Wayland, Qt 6.5.0") << "wayland" << "6.5.0" << false;
-    QTest::newRow("Wayland, Qt 6.8.2 (Debian 13)") << "wayland" << "6.8.2" << false;
-    QTest::newRow("X11, Qt 6.4.2") << "xcb" << "6.4.2" << false;
-    QTest::newRow("offscreen, Qt 6.4.2") << "offscreen" << "6.4.2" << false;
+    QTest::newRow("Wayland, Qt 6.4.2 (Debian 12)") << QStringLiteral("wayland") << QStringLiteral("6.4.2") << true;
+    QTest::newRow("Wayland with EGL, Qt 6.4.0") << QStringLiteral("wayland-egl") << QStringLiteral("6.4.0") << true;
+    QTest::newRow("Wayland, Qt 6.4.3 (mended)") << QStringLiteral("wayland") << QStringLiteral("6.4.3") << false;
+    QTest::newRow("Wayland, Qt 6.5.0") << QStringLiteral("wayland") << QStringLiteral("6.5.0") << false;
+    QTest::newRow("Wayland, Qt 6.8.2 (Debian 13)") << QStringLiteral("wayland") << QStringLiteral("6.8.2") << false;
+    QTest::newRow("X11, Qt 6.4.2") << QStringLiteral("xcb") << QStringLiteral("6.4.2") << false;
+    QTest::newRow("offscreen, Qt 6.4.2") << QStringLiteral("offscreen") << QStringLiteral("6.4.2") << false;
 }
 
 void TestFrameReport::hideRacesFrameReport()
