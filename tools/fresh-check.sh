@@ -9,8 +9,9 @@
 #              and its records written
 #   test       root runs the test command in a fresh clone
 #   install    the user runs the README's Install commands (the package is
-#              built, with its own test run, and installed with apt); lintian
-#              must find no error and no warning in the package
+#              built, with its own test run, which starts no desktop session,
+#              and installed with apt); lintian must find no error and no
+#              warning in the package
 #   installed  the user starts /usr/games/zorvik; its window must come up,
 #              and at SIGTERM it must end with status 0 and its records be in
 #              ~/.config/zorvik/Zorvik.ini
@@ -263,6 +264,11 @@ if wants install; then
   step_began=$(date +%s)
   in_root "$player" "$log" "cd zorvik && tools/package.sh && \
     sudo DEBIAN_FRONTEND=noninteractive apt-get install -y ./build-deb/zorvik_*.deb" || fail "$step" "$log"
+  # The package's own test run is one a build daemon can run: no desktop
+  # session of its own.
+  if grep -E '(Start|Test) +#?[0-9]+: desktop\.' "$log" >"$logs/sessions.log"; then
+    fail "$step (the package build ran tests under desktop sessions)" "$logs/sessions.log"
+  fi
   # The package as this release built it, by Debian's own profile.
   in_root "$player" "$log" "cd zorvik && lintian --no-cfg --profile debian --fail-on error,warning \
     build-deb/zorvik_*.changes" || fail "$step (lintian)" "$log"
