@@ -147,15 +147,14 @@ start_group() {
   done
   groups="$groups $(cat "$top/$_name.group")"
 }
-# await WHAT COMMAND...: until COMMAND succeeds, for 30 seconds at most, a
-# deadline for what never comes up.
+# await WHAT COMMAND...: until COMMAND succeeds, for two minutes by the
+# clock at most, a deadline for what never comes up.
 await() {
   _what=$1
   shift
-  _tries=0
+  _deadline=$(($(date +%s) + 120))
   until "$@"; do
-    _tries=$((_tries + 1))
-    if [ "$_tries" -gt 300 ]; then
+    if [ "$(date +%s)" -gt "$_deadline" ]; then
       echo "undergnome: $_what did not start:" >&2
       tail -n 40 "$log" >&2
       exit 1
@@ -187,9 +186,10 @@ if [ "${major:-0}" -ge 45 ]; then
 else
   cp "$here/extension/extension.js" "$here/extension/session.js" "$extension/"
 fi
-# No welcome tour, no animations to wait for, the extension on; no key
-# repeat, so that a key pressed and released at once never repeats on a
-# machine so busy that the release comes late.
+# No welcome tour, no animations to wait for, the extension on; no hot
+# corner, which opens the overview when the pointer passes the top left
+# corner of the screen; no key repeat, so that a key pressed and released
+# at once never repeats on a machine so busy that the release comes late.
 cat >"$home/.config/glib-2.0/settings/keyfile" <<EOF
 [org/gnome/shell]
 enabled-extensions=['$uuid']
@@ -198,6 +198,7 @@ welcome-dialog-last-shown-version='999'
 
 [org/gnome/desktop/interface]
 enable-animations=false
+enable-hot-corners=false
 
 [org/gnome/desktop/peripherals/keyboard]
 repeat=false
@@ -223,10 +224,11 @@ start_group shell gnome-shell --wayland --headless --virtual-monitor "$monitor" 
   --wayland-display="$socket"
 shell_group=$(cat "$top/shell.group")
 shellctl() { gjs "$here/shellctl.js" "$@"; }
-tries=0
+# Two minutes by the clock for a shell that never comes up, however long
+# each question takes on a busy machine.
+deadline=$(($(date +%s) + 120))
 until shellctl ready 2>/dev/null; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 600 ] || ! kill -0 "$shell_group" 2>/dev/null; then
+  if [ "$(date +%s)" -gt "$deadline" ] || ! kill -0 "$shell_group" 2>/dev/null; then
     echo "undergnome: GNOME Shell did not come up:" >&2
     tail -n 60 "$log" >&2
     exit 1

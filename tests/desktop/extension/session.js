@@ -10,11 +10,14 @@
 //   (globalThis.zorvikTest, which Eval reaches on every version, where the
 //   shell's own modules are out of its reach from 45 on).
 // - The overview that GNOME Shell shows at start is left, so windows open on
-//   the desktop as after a log-in and a first click.
+//   the desktop as after a log-in and a first click; the pointer starts in
+//   the middle of the screen, away from the top left corner, where a
+//   shell with its hot corner on would open the overview again.
 var TestSession = class TestSession {
-    constructor(Main, Clutter) {
+    constructor(Main, Clutter, GLib) {
         this._main = Main;
         this._clutter = Clutter;
+        this._glib = GLib;
         this._startupId = 0;
         this._started = false;
     }
@@ -28,8 +31,17 @@ var TestSession = class TestSession {
         globalThis.zorvikTest = {
             pointer: seat.create_virtual_device(this._clutter.InputDeviceType.POINTER_DEVICE),
             keyboard: seat.create_virtual_device(this._clutter.InputDeviceType.KEYBOARD_DEVICE),
-            // Started up, and the overview left.
-            ready: () => this._started && !this._main.overview.visible,
+            // Started up, and the overview left. A shell busy with its start
+            // can show the overview again after the first leave, or ignore a
+            // leave asked for while it is still opening the overview: each
+            // question asks once more.
+            ready: () => {
+                if (!this._started)
+                    return false;
+                if (this._main.overview.visible)
+                    this._main.overview.hide();
+                return !this._main.overview.visible;
+            },
         };
         const layout = this._main.layoutManager;
         if (layout._startingUp)
@@ -48,6 +60,9 @@ var TestSession = class TestSession {
     }
 
     _leaveOverview() {
+        const pointer = globalThis.zorvikTest.pointer;
+        pointer.notify_absolute_motion(this._glib.get_monotonic_time(), global.stage.width / 2,
+            global.stage.height / 2);
         this._main.overview.hide();
         this._started = true;
     }
