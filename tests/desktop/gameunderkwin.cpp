@@ -22,8 +22,9 @@ QByteArray LowHighScores()
     QByteArray file = "[Zorvik]\nGameType=2\nPRobot=1\n";
     for (int type = 1; type <= 2; ++type) {
         for (int rank = 1; rank <= 5; ++rank) {
+            // Below any score a game can end with, 0 included.
             const QByteArray key = "Score" + QByteArray::number(type) + "Top" + QByteArray::number(rank);
-            file += key + "=0\n" + key + "Name=-\n";
+            file += key + "=-1\n" + key + "Name=-\n";
         }
     }
     return file;
@@ -116,10 +117,16 @@ std::optional<TKwinWindow> TGameUnderKwin::WaitForDialog(const QString& caption)
         WindowBound);
 }
 
-bool TGameUnderKwin::HasFocus(const QString& caption) const
+QByteArray TGameUnderKwin::Focus() const
 {
     QFile file(FDir.filePath(QStringLiteral("focus")));
-    return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(caption);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool TGameUnderKwin::HasFocus(const QString& caption) const
+{
+    // The probe writes the window's number, a tab and its title.
+    return QString::fromUtf8(Focus()).section(u'\t', 1).contains(caption);
 }
 
 bool TGameUnderKwin::WaitUntilGone(const QString& caption)
@@ -135,10 +142,19 @@ bool TGameUnderKwin::WaitUntilGone(const QString& caption)
 std::optional<TKwinWindow> TGameUnderKwin::PlayToGameOver()
 {
     if (!FKwin.Click(ControlCentre(QStringLiteral("Label1")))) return std::nullopt;
-    const QString over = FDir.filePath(QStringLiteral("over"));
+    QFile over(FDir.filePath(QStringLiteral("over")));
     // The probe plays until the game is over; a bound for a game that never ends.
-    if (!QTest::qWaitFor([&] { return QFileInfo::exists(over); }, StartBound)) return std::nullopt;
-    return WaitForDialog(QStringLiteral("情報"));
+    if (!QTest::qWaitFor([&] { return over.exists(); }, StartBound) || !over.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // That very message with the keyboard, not one of those before it, which
+    // have the same caption: the keys typed next reach it.
+    const QByteArray message = over.readAll();
+    const qint64 pid = FProcess.processId();
+    return FKwin.WaitForWindow(
+        [&](const TKwinWindow& w) {
+            return w.Pid == pid && w.Caption.contains(QStringLiteral("情報")) && w.Active && Focus() == message;
+        },
+        WindowBound);
 }
 
 bool TGameUnderKwin::Close()

@@ -45,7 +45,8 @@ public:
     bool WaitUntilGone(const QString& caption);
 
     // The game-over message, reached by the probe's play after a click on
-    // the legend (input of the test's own, as the probe asks).
+    // the legend (input of the test's own, as the probe asks), once KWin has
+    // made it active and the game has taken the keyboard into it.
     std::optional<kwintesting::TKwinWindow> PlayToGameOver();
 
     // Ends the game with SIGTERM; true when it ended cleanly.
@@ -56,6 +57,10 @@ public:
     QString Output();
 
 private:
+    // The window the game last took the keyboard into, as the probe wrote
+    // it: its number, a tab, its title.
+    QByteArray Focus() const;
+
     kwintesting::TKwinSession& FKwin;
     QTemporaryDir FDir;
     QProcess FProcess;

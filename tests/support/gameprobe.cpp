@@ -26,22 +26,33 @@
 // (positions within the window).
 //
 // ZORVIK_PROBE_FOCUS: whenever the game takes the keyboard into another of
-// its windows, or from all of them, that window's title (empty for none),
-// written anew. A compositor's word that a window is active comes first;
-// the game takes the activation when it has handled it, and keys that
-// arrive before then reach a freshly opened dialog itself, not its fields.
+// its windows, or from all of them, that window's number and title (see
+// below; empty for none), written anew. A compositor's word that a window
+// is active comes first; the game takes the activation when it has handled
+// it, and keys that arrive before then reach a freshly opened dialog itself,
+// not its fields.
 //
 // ZORVIK_PROBE_PLAY: from the player's first click or key on the main window
 // on, plays as a person pressing keys might (teleports while there are any,
 // then steps in random directions), answers the messages that say to
 // teleport, and stops at the game-over message, leaving it up; then it
-// writes the file named, empty. A test so reaches the game's end, and with
-// low enough high scores its name dialog, in the real game, after input of
-// its own: a desktop grants the game's later requests by the last input the
-// game had from it.
+// writes the file named, with the number and title of that message's
+// window. A test so reaches the game's end, and with low enough high scores
+// its name dialog, in the real game, after input of its own: a desktop
+// grants the game's later requests by the last input the game had from it.
+//
+// ZORVIK_PROBE_PRESSES: every press of a mouse button on the board as the
+// board has it, one line each, appended: its position in window pixels and
+// the board's device pixels per window pixel then.
+//
+// A window's number tells it from every other window of the game, those of
+// the same title before it too (each message of the game is "情報"): the
+// probe counts the windows as it first meets them, and writes the number, a
+// tab and the title.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QFile>
@@ -63,6 +74,15 @@
 #include <functional>
 
 namespace {
+
+// The window's number and title, as the probe writes them.
+QByteArray Named(QWindow* window)
+{
+    static int counted = 0;
+    const char* const property = "zorvikProbeNumber";
+    if (!window->property(property).isValid()) window->setProperty(property, ++counted);
+    return QByteArray::number(window->property(property).toInt()) + '\t' + window->title().toUtf8();
+}
 
 bool SaveWhole(const QImage& image, const QString& path)
 {
@@ -203,9 +223,10 @@ private:
         if (!FWindow) return FTimer.stop();
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             if (box->text().contains(QStringLiteral("ゲームオーバー"))) {
+                if (!box->windowHandle()) return;
                 FTimer.stop();
-                QFile done(FPath);
-                if (!done.open(QIODevice::WriteOnly))
+                QSaveFile done(FPath);
+                if (!done.open(QIODevice::WriteOnly) || done.write(Named(box->windowHandle())) < 0 || !done.commit())
                     std::fprintf(stderr, "game probe: cannot write %s\n", qPrintable(FPath));
                 else
                     std::fprintf(stderr, "game probe: the game is over\n");
@@ -251,10 +272,38 @@ void ReportFocus(const QString& path)
 {
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [path](QWindow* window) {
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || (window && file.write(window->title().toUtf8()) < 0) || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || (window && file.write(Named(window)) < 0) || !file.commit())
             std::fprintf(stderr, "game probe: cannot write %s\n", qPrintable(path));
     });
 }
+
+// Writes down every press on the board, as it reaches the board.
+class TPressLog : public QObject {
+public:
+    explicit TPressLog(const QString& path)
+        : QObject(QCoreApplication::instance())
+        , FFile(path)
+    {
+        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            std::fprintf(stderr, "game probe: cannot write %s\n", qPrintable(path));
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->objectName() == QLatin1String("BoardView")) {
+            const QPointF at = static_cast<QMouseEvent*>(event)->position();
+            const qreal ratio = static_cast<QWidget*>(watched)->devicePixelRatioF();
+            FFile.write(QStringLiteral("%1 %2 %3\n").arg(at.x(), 0, 'f', 4).arg(at.y(), 0, 'f', 4).arg(ratio).toUtf8());
+            FFile.flush();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QFile FFile;
+};
 
 } // namespace
 
@@ -262,6 +311,8 @@ extern "C" Q_DECL_EXPORT void qt_testability_init()
 {
     const QString focus = qEnvironmentVariable("ZORVIK_PROBE_FOCUS");
     if (!focus.isEmpty()) ReportFocus(focus);
+    const QString presses = qEnvironmentVariable("ZORVIK_PROBE_PRESSES");
+    if (!presses.isEmpty()) new TPressLog(presses);
     Watch("ZORVIK_PROBE_SHOT", QStringLiteral("BoardView"), ShotOfBoard);
     Watch("ZORVIK_PROBE_WINDOW", QStringLiteral("TZorvik"), ShotOfWindow);
     Watch("ZORVIK_PROBE_PLAY", QStringLiteral("TZorvik"), StartPlaying);
