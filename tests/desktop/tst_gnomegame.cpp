@@ -2,12 +2,14 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <signal.h>
 
@@ -23,6 +25,7 @@ namespace {
 
 const QString MainTitle = QStringLiteral("Zorvik 2");
 const QString ScoresTitle = QStringLiteral("Zorvik - ハイスコア／設定");
+const QString MessageTitle = QStringLiteral("情報");
 
 // The place of the スコア/設定 button in the client area, as the game lays it
 // out.
@@ -34,10 +37,13 @@ constexpr int Deadline = 30000;
 // The board's white square with its outline, in window pixels.
 constexpr int BoardSide = zorvik::TBoardSurface::Side;
 
-// The colours of the player's picture that no other picture has, and of a
-// robot's head.
+// The colours of the player's picture that no other picture has, of a
+// robot's head, of a junk heap (which the ally's picture has too) and of
+// the ally's picture alone.
 constexpr QRgb PlayerColour = 0x008080;
 constexpr QRgb RobotColour = 0xFF00FF;
+constexpr QRgb JunkHeapColour = 0xFF0000;
+constexpr QRgb AllyColour = 0x0080FF;
 
 // What a shot of the screen shows of the board: the board's device pixels
 // read through the game's own layout of them (boardview.h), cell by cell.
@@ -78,6 +84,55 @@ public:
             if (count > most) best = cell, most = count;
         }
         return best;
+    }
+
+    // The cells a robot, a junk heap or the ally stands on, which the rules
+    // let no step go to.
+    std::set<int> Occupied() const
+    {
+        std::set<int> cells;
+        for (const QRgb colour : {RobotColour, JunkHeapColour, AllyColour}) {
+            for (const auto& [cell, count] : CellsShowing(colour)) cells.insert(cell);
+        }
+        return cells;
+    }
+
+    // A cell next to the player that the rules let the player step onto: on
+    // the board, free, with no robot next to it; the diagonals first, the
+    // down-right one before all. 0 when there is none.
+    int FreeNeighbour(int player) const
+    {
+        const std::map<int, int> robots = CellsShowing(RobotColour);
+        const std::set<int> occupied = Occupied();
+        const auto robotNear = [&](int cell) {
+            for (const auto& [robot, count] : robots) {
+                if (std::abs(zorvik::Column(robot) - zorvik::Column(cell)) <= 1
+                    && std::abs(zorvik::Row(robot) - zorvik::Row(cell)) <= 1)
+                    return true;
+            }
+            return false;
+        };
+        for (const zorvik::TDirection direction : {zorvik::drDownRight, zorvik::drUpLeft, zorvik::drUpRight,
+                 zorvik::drDownLeft, zorvik::drRight, zorvik::drDown, zorvik::drLeft, zorvik::drUp}) {
+            if (!zorvik::CanGo(player, direction)) continue;
+            const int cell = zorvik::NeighbourNum(player, direction);
+            if (!occupied.count(cell) && !robotNear(cell)) return cell;
+        }
+        return 0;
+    }
+
+    // The colours a cell shows, for a message.
+    QString Describe(int cell) const
+    {
+        std::set<QRgb> colours;
+        for (int y = 0; y < FBoard.height(); ++y) {
+            for (int x = 0; x < FBoard.width(); ++x) {
+                if (CellAt({x, y}) == cell) colours.insert(FShot.pixel(FBoard.topLeft() + QPoint(x, y)) & 0xFFFFFF);
+            }
+        }
+        QStringList names;
+        for (const QRgb colour : colours) names << QStringLiteral("#%1").arg(colour, 6, 16, QLatin1Char('0'));
+        return names.join(u' ');
     }
 
     // The device pixel, within the board, farthest right and down (`last`)
@@ -139,11 +194,19 @@ private:
         QImage& shot, QRect& board, const std::function<bool(const QImage& shot, const QRect& board)>& ready);
     // Presses a corner of the strip of a free cell next to the player (see
     // TBoardOnScreen::Corner); what went wrong, or empty when the player
-    // stepped there. Sets `free` false when no cell next to the player is
-    // free to step on.
-    QString StepByPress(bool lastCorner, bool& free);
+    // stepped there. Sets `goOn` false when no cell next to the player is
+    // free to step on (and says so), or when the step left the player none.
+    QString StepByPress(bool lastCorner, bool& goOn);
+    // The teleport key, once the game's window has the keyboard, and Return
+    // on the message that may then come up; true once the player shows
+    // elsewhere.
+    bool Teleport();
+
+    // Where the probe writes down the presses, and the last press there.
+    QString LastPress() const;
 
     qreal m_scale = 1;
+    QTemporaryDir m_presses;
     QString m_game;
     std::unique_ptr<QProcess> m_process;
     QJsonObject m_main;
@@ -176,12 +239,33 @@ void TestGnomeGame::init()
     m_process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // The game probe (tests/support/gameprobe.cpp) writes down each press
+    // as the board takes it, for a failure's message.
+    env.insert(QStringLiteral("QT_LOAD_TESTABILITY"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(ZORVIK_PROBE_DIR));
+    env.insert(QStringLiteral("ZORVIK_PROBE_PRESSES"), m_presses.filePath(QStringLiteral("presses")));
     m_process->setProcessEnvironment(env);
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
     m_process->start(m_game, {});
     QVERIFY(m_process->waitForStarted());
     m_main = AwaitShellWindow(MainTitle);
     QVERIFY2(!m_main.isEmpty(), "the game's window never came up");
+    // Until the board shows where the shell says the window is: the game
+    // has painted it, and the window is where presses and clicks aim. (A
+    // board that Xwayland resamples cannot be found so; there the window
+    // only has to be up.)
+    if (Fractional() && !ZORVIK_GAME_TITLE_BAR_BUILT) return;
+    QImage shot;
+    QRect board;
+    (void)QTest::qWaitFor(
+        [&] {
+            m_main = ShellWindow(MainTitle);
+            shot = ShellShot();
+            board = shot.isNull() || m_main.isEmpty() ? QRect() : BoardIn(shot);
+            return !board.isEmpty() && boardlook::LookAtBoard(shot, board).Robots > 0;
+        },
+        Deadline);
+    QVERIFY2(!board.isEmpty(), "the game's board never showed in its window");
 }
 
 void TestGnomeGame::cleanup()
@@ -334,8 +418,9 @@ void TestGnomeGame::boardCrispOnTheScreen()
         qPrintable(seen));
 }
 
-QString TestGnomeGame::StepByPress(bool lastCorner, bool& free)
+QString TestGnomeGame::StepByPress(bool lastCorner, bool& goOn)
 {
+    goOn = true;
     QImage shot;
     QRect board;
     AwaitBoardShot(shot, board,
@@ -343,31 +428,11 @@ QString TestGnomeGame::StepByPress(bool lastCorner, bool& free)
     const TBoardOnScreen before(shot, board, m_scale);
     const int player = before.Player();
     if (player == 0) return QStringLiteral("the player does not show on the board");
-
-    // A neighbour cell with no robot on it or beside it, so the rules allow
-    // the step.
-    const std::map<int, int> robots = before.CellsShowing(RobotColour);
-    const auto robotNear = [&](int cell) {
-        for (const auto& [robot, count] : robots) {
-            if (std::abs(zorvik::Column(robot) - zorvik::Column(cell)) <= 1
-                && std::abs(zorvik::Row(robot) - zorvik::Row(cell)) <= 1)
-                return true;
-        }
-        return false;
-    };
-    int target = 0;
-    // Diagonals first, the down-right one before all.
-    for (const zorvik::TDirection direction : {zorvik::drDownRight, zorvik::drUpLeft, zorvik::drUpRight,
-             zorvik::drDownLeft, zorvik::drRight, zorvik::drDown, zorvik::drLeft, zorvik::drUp}) {
-        if (!zorvik::CanGo(player, direction)) continue;
-        const int cell = zorvik::NeighbourNum(player, direction);
-        if (!robotNear(cell)) {
-            target = cell;
-            break;
-        }
+    const int target = before.FreeNeighbour(player);
+    if (target == 0) {
+        goOn = false;
+        return QStringLiteral("robots next to every cell around the player");
     }
-    free = target != 0;
-    if (!free) return QStringLiteral("robots next to every cell around the player");
 
     const QPoint corner = before.Corner(target, lastCorner);
     const QPoint beyond = corner + (lastCorner ? QPoint(1, 1) : QPoint(-1, -1));
@@ -375,22 +440,82 @@ QString TestGnomeGame::StepByPress(bool lastCorner, bool& free)
         return QStringLiteral("no strip found for cell %1").arg(target);
     const QPointF device = QPointF(board.topLeft() + corner) + QPointF(0.5, 0.5);
     Click(device / m_scale);
+    // The step shows on the board, unless the robots' turn after it leaves
+    // the player no step: the message that says so then comes up over the
+    // board, and ends the presses.
     int now = player;
+    bool message = false;
     (void)QTest::qWaitFor(
         [&] {
+            message = !ShellWindow(MessageTitle).isEmpty();
+            if (message) return true;
             const QImage after = ShellShot();
             now = after.isNull() ? 0 : TBoardOnScreen(after, board, m_scale).Player();
             return now == target;
         },
         Deadline);
-    if (now == target) return {};
-    return QStringLiteral(
-        "from cell %1 a press on device pixel %2,%3 of the board (cell %4) left the player at cell %5")
+    if (message) goOn = false;
+    if (message || now == target) return {};
+    return QStringLiteral("from cell %1 a press on device pixel %2,%3 of the board (cell %4, showing %5) left the "
+                          "player at cell %6; %7")
         .arg(player)
         .arg(corner.x())
         .arg(corner.y())
         .arg(target)
-        .arg(now);
+        .arg(before.Describe(target))
+        .arg(now)
+        .arg(LastPress());
+}
+
+QString TestGnomeGame::LastPress() const
+{
+    QFile file(m_presses.filePath(QStringLiteral("presses")));
+    const QStringList lines = file.open(QIODevice::ReadOnly)
+        ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+        : QStringList();
+    if (lines.isEmpty()) return QStringLiteral("the board had no press");
+    // Window pixels and the board's scale then: the device pixel and the
+    // cell the board took the press for.
+    const QStringList fields = lines.last().split(u' ');
+    if (fields.size() != 3) return QStringLiteral("the board's last press: ") + lines.last();
+    const qreal ratio = fields[2].toDouble();
+    const QPoint device(int(std::floor(fields[0].toDouble() * ratio)), int(std::floor(fields[1].toDouble() * ratio)));
+    const std::vector<zorvik::TDevicePixel> pixels = zorvik::BoardPixelsOfDevicePixels(ratio);
+    const auto along = [&](int d) { return d >= 0 && d < int(pixels.size()) ? pixels[size_t(d)].Pixel : -1; };
+    return QStringLiteral("the board's last press (%1 of them) at %2,%3 window pixels, scale %4: device pixel %5,%6, "
+                          "cell %7")
+        .arg(lines.size())
+        .arg(fields[0], fields[1], fields[2])
+        .arg(device.x())
+        .arg(device.y())
+        .arg(zorvik::TBoardSurface::ZahyoToNum(along(device.x()), along(device.y())));
+}
+
+bool TestGnomeGame::Teleport()
+{
+    const auto playerNow = [&] {
+        QImage shot;
+        QRect board;
+        AwaitBoardShot(shot, board,
+            [&](const QImage& shown, const QRect& at) { return TBoardOnScreen(shown, at, m_scale).Player() != 0; });
+        return board.isEmpty() ? 0 : TBoardOnScreen(shot, board, m_scale).Player();
+    };
+    const int before = playerNow();
+    if (!QTest::qWaitFor([] { return ShellWindow(MainTitle)[QStringLiteral("focus")].toBool(); }, Deadline))
+        return false;
+    Shell({QStringLiteral("key"), QStringLiteral("q")});
+    int after = before;
+    (void)QTest::qWaitFor(
+        [&] {
+            if (ShellWindow(MessageTitle)[QStringLiteral("focus")].toBool()) {
+                Shell({QStringLiteral("key"), QStringLiteral("Return")});
+                return false;
+            }
+            after = ShellWindow(MessageTitle).isEmpty() ? playerNow() : before;
+            return after != before && after != 0;
+        },
+        Deadline);
+    return after != before && after != 0;
 }
 
 // Eight presses, each on a cell next to the player: by turns on the last
@@ -404,16 +529,22 @@ void TestGnomeGame::pressOnTheStripOfACellActsOnIt()
     if (Fractional() && !ZORVIK_GAME_TITLE_BAR_BUILT)
         QSKIP("built without the game's own Wayland title bar: through Xwayland the board is resampled");
     m_main = MoveMainTo({100, 100});
-    int steps = 0;
+    int teleports = 0;
     for (int press = 0; press < 8; ++press) {
         const bool last = press % 2 == 0;
-        bool free = true;
-        const QString failure = StepByPress(last, free);
+        bool goOn = true;
+        const QString failure = StepByPress(last, goOn);
+        // A first board that leaves the player no step: somewhere else.
+        if (!goOn && press == 0 && !failure.isEmpty() && teleports < 5) {
+            ++teleports;
+            QVERIFY(Teleport());
+            --press;
+            continue;
+        }
+        QVERIFY2(goOn || press > 0, qPrintable(failure));
         // Robots that have come up beside the player end the presses there.
-        if (!free && steps > 0) break;
-        if (!free) QSKIP(qPrintable(failure));
+        if (!goOn) break;
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        ++steps;
     }
 }
 
