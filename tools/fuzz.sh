@@ -43,16 +43,5 @@ echo "Fuzzing the settings file: $runs inputs from platform/fuzz/corpus, in at m
   echo "$status" >build-fuzz/fuzz.status
 } 2>&1 | tee build-fuzz/fuzz.log
 status=$(cat build-fuzz/fuzz.status)
-if [ "$status" -ne 0 ]; then
-  echo "fuzz.sh: the fuzzer found a fault (status $status); the input is in build-fuzz/findings" >&2
-  exit "$status"
-fi
-# Stopped by the bound, libFuzzer ends as cleanly as after its last input;
-# only the count of inputs it tried tells the two apart.
-done_runs=$(sed -n 's/^Done \([0-9][0-9]*\) runs in .*/\1/p' build-fuzz/fuzz.log | tail -n 1)
-if [ -z "$done_runs" ] || [ "$done_runs" -lt "$runs" ]; then
-  echo "fuzz.sh: the bound of $bound seconds ended the run after ${done_runs:-no} of $runs inputs;" \
-    "the fuzzer has grown slow, or the machine is far too busy" >&2
-  exit 1
-fi
-echo "fuzz.sh: $done_runs inputs tried, no finding"
+. tools/fuzzverdict.sh
+fuzz_verdict build-fuzz/fuzz.log "$status" "$runs" "$bound"

@@ -1,8 +1,9 @@
 # Runs checklayers.cmake on small trees of its own, each with one include
 # planted in it: an include that climbs up the layers fails the check
-# whether it names the header in quotes or in angle brackets, and the
-# library's, Qt's and the system's headers in angle brackets pass it, as do
-# the layers' own includes that run down.
+# whether it names the header in quotes or in angle brackets, and however
+# it walks there through "." and ".."; the library's, Qt's and the system's
+# headers in angle brackets pass it, as do the layers' own includes that
+# run down.
 #
 #   cmake -DCHECK=<checklayers.cmake> -DWORK=<scratch folder> -P tests/layers/plantedincludes.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -25,6 +26,18 @@ set(cases
   [[rules/planted.h|#include <vector>|passes]]
   [[rules/planted.h|#include <sys/stat.h>|passes]]
   [[tests/planted.cpp|#include <linux/input-event-codes.h>|passes]]
+  # "." and ".." walk nowhere: the file reached is judged, found beside the
+  # including file first for a quoted name, then from the top of the tree.
+  [[dialogs/planted.cpp|#include <./window/tzorvik.h>|dialogs/ may not include window/]]
+  [[dialogs/planted.cpp|#include "../window/tzorvik.h"|dialogs/ may not include window/]]
+  [[platform/planted.cpp|#include "rules/../window/tzorvik.h"|platform/ may not include window/]]
+  [[platform/planted.cpp|#include <rules/../window/tzorvik.h>|platform/ may not include window/]]
+  [[rules/planted.h|#include "../../window/tzorvik.h"|climbs out of the tree]]
+  [[dialogs/planted.cpp|#include "../rules/zorvikgame.h"|name "../rules/zorvikgame.h" from the top of the tree, as "rules/zorvikgame.h"]]
+  [[dialogs/planted.cpp|#include "./zvkopt.h"|name "./zvkopt.h" from the top of the tree, as "dialogs/zvkopt.h"]]
+  [[tests/window/planted.cpp|#include "../../window/tzorvik.h"|passes]]
+  [[bench/planted.cpp|#include <./dialogs/../window/tzorvik.h>|passes]]
+  [[rules/planted.h|#include <sys/../sys/stat.h>|passes]]
 )
 # Headers the includes name, one in each layer.
 set(headers rules/zorvikgame.h platform/settings.h resources/pictures.h dialogs/zvkopt.h window/tzorvik.h)

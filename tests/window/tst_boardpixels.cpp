@@ -26,21 +26,6 @@ void AddScales()
     for (qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0}) QTest::addRow("%g", ratio) << ratio;
 }
 
-// The board as the view paints it at `ratio`, one image pixel per device
-// pixel.
-QImage Painted(TBoardView& view, qreal ratio)
-{
-    const int device = qRound(Side * ratio);
-    QImage shot(device, device, QImage::Format_RGB32);
-    shot.fill(0xFF123456);
-    shot.setDevicePixelRatio(ratio);
-    QPainter painter(&shot);
-    view.Paint(painter, QRect(0, 0, Side, Side), ratio);
-    painter.end();
-    shot.setDevicePixelRatio(1);
-    return shot;
-}
-
 // A colour of its own for every cell number a press can pick, 0 included.
 QRgb CellColour(int32_t cell)
 {
@@ -121,7 +106,7 @@ void TestBoardPixels::pressPicksTheCellShown()
     const QImage map = PickMap();
     TBoardView view;
     view.Show(&map);
-    const QImage shot = Painted(view, ratio);
+    const QImage shot = PaintedBoard(view, ratio);
     QCOMPARE(shot.size(), QSize(qRound(Side * ratio), qRound(Side * ratio)));
 
     const int device = shot.width();
@@ -162,7 +147,7 @@ void TestBoardPixels::everyCellAlikeWithWhiteBetween()
     painter.end();
     TBoardView view;
     view.Show(&surface);
-    const QImage shot = Painted(view, ratio);
+    const QImage shot = PaintedBoard(view, ratio);
 
     // The device row and column through the pictures' middle row and column
     // in the board's middle cell.
@@ -202,7 +187,7 @@ void TestBoardPixels::hintFramesEvenAllRound()
         for (int32_t n : framed) surface.DrawFrame(n);
         TBoardView view;
         view.Show(&surface.Image());
-        const QImage shot = Painted(view, ratio);
+        const QImage shot = PaintedBoard(view, ratio);
 
         for (int32_t n : framed) {
             const QPoint at = TBoardSurface::NumToZahyo(n);

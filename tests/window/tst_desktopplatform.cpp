@@ -1,6 +1,11 @@
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "window/desktopplatform.h"
 #include "window/titlebar.h"
@@ -58,6 +63,38 @@ TDesktopSession Fractional(TDesktopSession session)
     return session;
 }
 
+// The variables that ApplyPlatformChoice reads or sets, each put back as it
+// was (set or not, and its value) when the row is over.
+class TSavedEnvironment {
+public:
+    TSavedEnvironment()
+    {
+        for (const char* name : {"QT_QPA_PLATFORM", "QT_WAYLAND_DECORATION", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
+                 "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"})
+            FSaved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    }
+    ~TSavedEnvironment()
+    {
+        for (const auto& [name, value] : FSaved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+    TSavedEnvironment(const TSavedEnvironment&) = delete;
+    TSavedEnvironment& operator=(const TSavedEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> FSaved;
+};
+
+// A variable's value, or "(unset)".
+QByteArray Variable(const char* name)
+{
+    return qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray("(unset)");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TDesktopSession)
@@ -75,6 +112,8 @@ class TestDesktopPlatform : public QObject {
 private slots:
     void choosePlatform_data();
     void choosePlatform();
+    void applyPlatformChoice_data();
+    void applyPlatformChoice();
     void monitorScale_data();
     void monitorScale();
     void titleBarButtons_data();
@@ -126,6 +165,61 @@ void TestDesktopPlatform::choosePlatform()
     const zorvik::TPlatformChoice choice = zorvik::ChoosePlatform(session);
     QCOMPARE(choice.Platform, platform);
     QCOMPARE(choice.Decoration, decoration);
+}
+
+// The choice as it lands in this process's environment, from a session
+// set up there: GNOME or Plasma on Wayland, with Xwayland's display or
+// without, and a title bar of the player's own or none. No compositor is
+// reached: the Wayland socket named is not there.
+void TestDesktopPlatform::applyPlatformChoice_data()
+{
+    QTest::addColumn<QByteArray>("desktop");
+    QTest::addColumn<bool>("xDisplay");
+    QTest::addColumn<QByteArray>("decoration");
+    QTest::addColumn<QByteArray>("decorationAfter");
+    QTest::addColumn<QByteArray>("platformAfter");
+
+    // The game's own title bar where it is built (Qt 6.8 or later).
+    const QByteArray unset("(unset)"), players("bradient"), xwayland("xcb;wayland");
+    const QByteArray own = ZORVIK_GAME_TITLE_BAR_BUILT ? QByteArray("zorvik") : unset;
+    QTest::newRow("GNOME, the player's title bar") << QByteArray("GNOME") << true << players << players << xwayland;
+    QTest::newRow("GNOME, none chosen") << QByteArray("GNOME") << true << unset << own << xwayland;
+    QTest::newRow("GNOME, none chosen, no Xwayland") << QByteArray("GNOME") << false << unset << own << unset;
+    QTest::newRow("Plasma, the player's title bar") << QByteArray("KDE") << true << players << players << unset;
+    QTest::newRow("Plasma, none chosen") << QByteArray("KDE") << true << unset << unset << unset;
+}
+
+void TestDesktopPlatform::applyPlatformChoice()
+{
+    QFETCH(QByteArray, desktop);
+    QFETCH(bool, xDisplay);
+    QFETCH(QByteArray, decoration);
+    QFETCH(QByteArray, decorationAfter);
+    QFETCH(QByteArray, platformAfter);
+
+    const TSavedEnvironment saved;
+    const QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qputenv("WAYLAND_DISPLAY", "wayland-0");
+    qunsetenv("WAYLAND_SOCKET");
+    qputenv("XDG_SESSION_TYPE", "wayland");
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+    if (xDisplay)
+        qputenv("DISPLAY", ":0");
+    else
+        qunsetenv("DISPLAY");
+    qunsetenv("QT_QPA_PLATFORM");
+    if (decoration == "(unset)")
+        qunsetenv("QT_WAYLAND_DECORATION");
+    else
+        qputenv("QT_WAYLAND_DECORATION", decoration);
+
+    QByteArray program("zorvik");
+    char* argv[] = {program.data(), nullptr};
+    zorvik::ApplyPlatformChoice(1, argv);
+    QCOMPARE(Variable("QT_WAYLAND_DECORATION"), decorationAfter);
+    QCOMPARE(Variable("QT_QPA_PLATFORM"), platformAfter);
 }
 
 // Mutter's monitors as wl_output and xdg-output describe them.

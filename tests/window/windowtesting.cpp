@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +12,7 @@
 
 #include "boardpicture.h"
 #include "dialogdriver.h"
+#include "window/boardsurface.h"
 
 void TTestZorvik::ShowInformation(const QString& text)
 {
@@ -130,6 +132,20 @@ QImage BoardOnScreen(zorvik::TZorvik& window)
         ->grabWindow(window.winId(), at.x(), at.y(), board->width(), board->height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage PaintedBoard(zorvik::TBoardView& view, qreal ratio)
+{
+    constexpr int side = zorvik::TBoardSurface::Side;
+    const int device = qRound(side * ratio);
+    QImage shot(device, device, QImage::Format_RGB32);
+    shot.fill(0xFF123456);
+    shot.setDevicePixelRatio(ratio);
+    QPainter painter(&shot);
+    view.Paint(painter, QRect(0, 0, side, side), ratio);
+    painter.end();
+    shot.setDevicePixelRatio(1);
+    return shot;
 }
 
 QList<QWidget*> TextControls(QWidget& window)

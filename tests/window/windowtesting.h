@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "window/boardview.h"
 #include "window/gamesession.h"
 #include "scriptedrandom.h"
 #include "window/screenscale.h"
@@ -127,6 +128,10 @@ QImage Shot(QWidget& widget);
 // not a fresh render, so a repaint still to come or whose region falls
 // short shows here. Null where the platform cannot capture a window.
 QImage BoardOnScreen(zorvik::TZorvik& window);
+
+// The board as `view` paints its whole surface at the scale `ratio`, one
+// image pixel per device pixel.
+QImage PaintedBoard(zorvik::TBoardView& view, qreal ratio);
 
 // The controls of `window` that show a text: its labels, buttons and text
 // fields that are shown and hold one.
