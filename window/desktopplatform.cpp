@@ -61,10 +61,11 @@ bool PlatformChosen(const TDesktopSession& session)
 #ifdef ZORVIK_GAME_TITLE_BAR
 
 // How long the game waits, before its window shows, for the compositor to
-// tell how its monitors are scaled, the connect included. Mutter answers
-// within milliseconds; one that has not answered by then is hung or swamped,
-// and the game does not wait on it: it runs through Xwayland, as at whole
-// scales.
+// tell how its monitors are scaled, the connect included. With a compositor
+// that answers, the exchange takes about a millisecond (measured against
+// the tests' own); one that has not answered by then is hung or swamped, and
+// the game's window does not wait on it: the game runs through Xwayland, as
+// at whole scales.
 constexpr std::chrono::milliseconds MonitorQuestionBound{500};
 
 #endif
