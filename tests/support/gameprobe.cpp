@@ -20,6 +20,7 @@
 //   palette  <the application's window colour> <its window-text colour>
 //   scheme   <the colour scheme Qt takes the desktop's to be: light, dark or
 //            unknown, where Qt (before 6.5) does not tell>
+//   platform <the platform Qt runs the game on: xcb, wayland, offscreen …>
 //   control  <name> <x> <y> <width> <height> <face> <pixel size> <text>
 //
 // with a control line for every label, button and text field of the window
@@ -164,7 +165,8 @@ bool WriteReport(QWidget& window, const QString& path)
         << "font\t" << QApplication::font().toString() << '\n'
         << "palette\t" << palette.color(QPalette::Window).name() << '\t' << palette.color(QPalette::WindowText).name()
         << '\n'
-        << "scheme\t" << ColourScheme() << '\n';
+        << "scheme\t" << ColourScheme() << '\n'
+        << "platform\t" << QGuiApplication::platformName() << '\n';
     for (QWidget* control : window.findChildren<QWidget*>()) {
         if (control->window() != &window) continue;
         if (!qobject_cast<QLabel*>(control) && !qobject_cast<QAbstractButton*>(control)

@@ -29,6 +29,8 @@ bool ReadReport(const QString& path, TProbedWindow& window)
             window.WindowTextColour = fields[2];
         } else if (fields[0] == QLatin1String("scheme") && fields.size() == 2) {
             window.ColourScheme = fields[1];
+        } else if (fields[0] == QLatin1String("platform") && fields.size() == 2) {
+            window.Platform = fields[1];
         } else if (fields[0] == QLatin1String("control") && fields.size() == 9) {
             window.Controls.insert(fields[1],
                 {QRect(fields[2].toInt(), fields[3].toInt(), fields[4].toInt(), fields[5].toInt()), fields[6],
@@ -57,6 +59,9 @@ TProbedWindow RunProbedGame(const QProcessEnvironment& desktop, const QStringLis
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     environment.insert(desktop);
+    for (const QString& variable : desktop.keys()) {
+        if (desktop.value(variable).isEmpty()) environment.remove(variable);
+    }
     environment.insert(QStringLiteral("QT_LOAD_TESTABILITY"), QStringLiteral("1"));
     environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(ZORVIK_PROBE_DIR));
     environment.insert(QStringLiteral("ZORVIK_PROBE_WINDOW"), shot);

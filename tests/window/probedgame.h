@@ -25,6 +25,7 @@ struct TProbedWindow {
     QString WindowColour;
     QString WindowTextColour;
     QString ColourScheme;                    // light, dark, or unknown where Qt does not tell
+    QString Platform;                        // the platform Qt runs the game on: xcb, wayland, offscreen …
     QHash<QString, TProbedControl> Controls; // by name
     QString Failure;                         // what went wrong, with the game's output; empty when all went well
 };
@@ -32,7 +33,8 @@ struct TProbedWindow {
 // Runs a copy of the real game in a folder of its own on Qt's offscreen
 // platform, on a desktop that `desktop` describes: a platform theme, a
 // scale, another platform. Every other setting through which a desktop
-// changes how Qt programs look is kept from the game. Waits until the probe
-// has taken its picture, then closes the game with SIGTERM, which has to end
-// it cleanly. `arguments` go on the game's command line.
+// changes how Qt programs look is kept from the game, and so is every
+// variable that `desktop` gives empty. Waits until the probe has taken its
+// picture, then closes the game with SIGTERM, which has to end it cleanly.
+// `arguments` go on the game's command line.
 TProbedWindow RunProbedGame(const QProcessEnvironment& desktop, const QStringList& arguments = {});

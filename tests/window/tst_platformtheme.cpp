@@ -4,13 +4,12 @@
 #include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QHash>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QVersionNumber>
 
 #include "probedgame.h"
 #include "textcontrast.h"
+#include "virtualdisplay.h"
 
 #include <tuple>
 #include <utility>
@@ -60,39 +59,6 @@ double ContrastInArea(const QImage& area)
     behind.fill(background);
     return testing::TextContrast(pixels, behind);
 }
-
-// A virtual X display of the test's own, for what needs a real one.
-class TVirtualDisplay {
-public:
-    TVirtualDisplay()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) return;
-        FServer.start(xvfb,
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")});
-        QByteArray said;
-        // A deadline for a server that never comes up, not a speed target.
-        const bool up = QTest::qWaitFor(
-            [&] {
-                said += FServer.readAllStandardOutput();
-                return said.contains('\n') || FServer.state() == QProcess::NotRunning;
-            },
-            60000);
-        if (up && said.contains('\n')) FName = u':' + QString::fromLatin1(said.trimmed());
-    }
-    ~TVirtualDisplay()
-    {
-        FServer.terminate();
-        FServer.waitForFinished();
-    }
-    // ":N", or empty when there is none.
-    const QString& Name() const { return FName; }
-
-private:
-    QProcess FServer;
-    QString FName;
-};
 
 } // namespace
 
