@@ -12,8 +12,8 @@ using kwintesting::TKwinWindow;
 namespace {
 
 // Bounds for a game or a desktop that is stuck, no speed targets.
-constexpr int StartBound = 60000;
-constexpr int WindowBound = 30000;
+constexpr int StartBound = kwintesting::StuckBound;
+constexpr int WindowBound = kwintesting::StuckBound;
 
 } // namespace
 

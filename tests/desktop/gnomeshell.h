@@ -15,8 +15,9 @@
 // ZORVIK_SHELLCTL to shellctl.js).
 namespace gnometesting {
 
-// A deadline for a stuck session, not a speed target.
-inline constexpr int ShellDeadline = 30000;
+// A deadline for a stuck session, not a speed target: on a busy machine
+// each question to the shell, a screenshot above all, can take seconds.
+inline constexpr int ShellDeadline = 120000;
 
 // The client area of the game's main window, whatever frame it gets.
 inline constexpr QSize GameClientSize(557, 444);

@@ -108,7 +108,7 @@ struct TKwinSession::TPrivate {
     {
         QDBusMessage call = QDBusMessage::createMethodCall(KWinService, path, interface, method);
         call.setArguments(arguments);
-        const QDBusMessage answer = Bus.call(call, QDBus::Block, 60000);
+        const QDBusMessage answer = Bus.call(call, QDBus::Block, StuckBound);
         if (reply) *reply = answer;
         return answer.type() == QDBusMessage::ReplyMessage;
     }
@@ -226,7 +226,7 @@ std::optional<QString> TKwinSession::RunScript(const QString& body)
         return std::nullopt;
     d->Call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("start"), {});
     // A bound for a KWin that does not run the script, no speed target.
-    const bool reported = WaitUntil([&] { return d->Sink.FReports.contains(token); }, 30000);
+    const bool reported = WaitUntil([&] { return d->Sink.FReports.contains(token); }, StuckBound);
     d->Call(
         QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("unloadScript"), {name});
     if (!reported) return std::nullopt;
@@ -370,7 +370,7 @@ QImage TKwinSession::Shot(QRect area)
                 again = ReadFrameBuffer(frameBuffer);
                 return !shot.isNull() && shot == again;
             },
-            10000);
+            StuckBound);
         const qreal scale = Scale();
         return shot.copy(QRect(QPoint(qRound(area.x() * scale), qRound(area.y() * scale)),
             QSize(qRound(area.width() * scale), qRound(area.height() * scale))));
@@ -388,7 +388,7 @@ QImage TKwinSession::Shot(QRect area)
         call << area.x() << area.y() << uint(area.width()) << uint(area.height()) << options
              << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]));
         close(fds[1]);
-        reply = d->Bus.call(call, QDBus::Block, 60000);
+        reply = d->Bus.call(call, QDBus::Block, StuckBound);
     }
     if (reply.type() != QDBusMessage::ReplyMessage) {
         close(fds[0]);

@@ -18,6 +18,10 @@
 
 namespace kwintesting {
 
+// A bound for a desktop or a game that is stuck, not a speed target: on a
+// busy machine each look at KWin's windows or screen can take seconds.
+inline constexpr int StuckBound = 120000;
+
 // One window as KWin has it; positions and sizes in the screen's logical
 // pixels.
 struct TKwinWindow {
@@ -64,9 +68,9 @@ public:
     // Waits until some window satisfies `wanted` (a bound, no speed target)
     // and returns it.
     std::optional<TKwinWindow> WaitForWindow(
-        const std::function<bool(const TKwinWindow&)>& wanted, int timeoutMs = 30000);
+        const std::function<bool(const TKwinWindow&)>& wanted, int timeoutMs = StuckBound);
     // Waits until `holds` is true of the windows as they are.
-    bool WaitForWindows(const std::function<bool(const QList<TKwinWindow>&)>& holds, int timeoutMs = 30000);
+    bool WaitForWindows(const std::function<bool(const QList<TKwinWindow>&)>& holds, int timeoutMs = StuckBound);
 
     // KWin makes the window active, as a click on its task bar entry would.
     bool Activate(const QString& id);

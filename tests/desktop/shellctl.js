@@ -37,7 +37,7 @@ const {Gio, GLib} = imports.gi;
 
 function shellCall(objectPath, iface, method, params, type) {
     const reply = Gio.DBus.session.call_sync('org.gnome.Shell', objectPath, iface, method,
-        params, type ? new GLib.VariantType(type) : null, Gio.DBusCallFlags.NONE, 30000, null);
+        params, type ? new GLib.VariantType(type) : null, Gio.DBusCallFlags.NONE, 120000, null);
     return reply.deepUnpack();
 }
 
@@ -110,7 +110,7 @@ function keyCode(names) {
 function displayConfig(method, params, type) {
     const reply = Gio.DBus.session.call_sync('org.gnome.Mutter.DisplayConfig', '/org/gnome/Mutter/DisplayConfig',
         'org.gnome.Mutter.DisplayConfig', method, params, type ? new GLib.VariantType(type) : null,
-        Gio.DBusCallFlags.NONE, 30000, null);
+        Gio.DBusCallFlags.NONE, 120000, null);
     return reply.deepUnpack();
 }
 

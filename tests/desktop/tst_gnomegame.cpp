@@ -32,7 +32,7 @@ const QString MessageTitle = QStringLiteral("情報");
 constexpr QRect OptionButton(454 + 13, 368, 88, 25);
 
 // A deadline for a stuck install or game, not a speed target.
-constexpr int Deadline = 30000;
+constexpr int Deadline = ShellDeadline;
 
 // The board's white square with its outline, in window pixels.
 constexpr int BoardSide = zorvik::TBoardSurface::Side;

@@ -59,17 +59,27 @@ void TestKwinBoard::boardCrispOnTheScreen()
             return std::any_of(windows.begin(), windows.end(),
                 [&](const TKwinWindow& w) { return w.Id == game.Main().Id && w.Client.topLeft() == place; });
         },
-        10000));
-    const QImage shot = FKwin->Shot(QRect(place, game.Main().Client.size()));
+        kwintesting::StuckBound));
+    // Until KWin shows the window at its new place, painted: every robot
+    // the counter tells of on the board.
+    const int robots = game.ControlText(QStringLiteral("EditRest")).toInt();
+    QImage shot;
+    boardlook::TBoardLook look;
+    (void)FKwin->WaitForWindows(
+        [&](const QList<TKwinWindow>&) {
+            shot = FKwin->Shot(QRect(place, game.Main().Client.size()));
+            look = shot.isNull() ? boardlook::TBoardLook() : boardlook::LookAtBoard(shot, QRect(0, 0, side, side));
+            return look.Robots == robots;
+        },
+        kwintesting::StuckBound);
     QVERIFY2(!shot.isNull(), qPrintable(FKwin->Problem()));
-    const boardlook::TBoardLook look = boardlook::LookAtBoard(shot, QRect(0, 0, side, side));
     const QString seen =
         QStringLiteral("scale %1, window %2: %3").arg(scale).arg(Describe(game.Main()), look.Summary());
 
     const int outline = qRound(scale);
     for (const boardlook::TBoardSide& each : {look.Left, look.Top, look.Right, look.Bottom})
         QVERIFY2(each.MinBlack == outline && each.MaxBlack == outline && each.Grey == 0, qPrintable(seen));
-    QVERIFY2(look.Robots == game.ControlText(QStringLiteral("EditRest")).toInt(), qPrintable(seen));
+    QVERIFY2(look.Robots == robots, qPrintable(seen));
     QVERIFY2(look.DistinctRobots == 1, qPrintable(seen));
     // White, black and the sprites' own colours: nothing blended.
     QVERIFY2(look.Colours <= 12, qPrintable(seen));

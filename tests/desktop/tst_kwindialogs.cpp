@@ -153,7 +153,7 @@ void TestKwinDialogs::keysStayWithTheDialog()
                 return w.Id == shown->Id && w.Active;
             }) && game.HasFocus(CaptionOf(dialog));
         },
-        10000);
+        kwintesting::StuckBound);
     QVERIFY2(dialogActive, qPrintable(QStringLiteral("after a click on the board:\n") + Describe(FKwin->Windows())));
 
     if (!typed.isEmpty()) QVERIFY(FKwin->Type(typed));
@@ -193,11 +193,11 @@ void TestKwinDialogs::minimisedDialogIsNeverLost()
             together = state(windows, main).Minimized && state(windows, shown->Id).Minimized;
             return together || dialogBack(windows);
         },
-        10000);
+        kwintesting::StuckBound);
     QVERIFY2(settled, qPrintable(QStringLiteral("the dialog alone minimised:\n") + Describe(FKwin->Windows())));
     if (together) {
         QVERIFY(FKwin->Activate(main));
-        QVERIFY2(FKwin->WaitForWindows(dialogBack, 10000), qPrintable(Describe(FKwin->Windows())));
+        QVERIFY2(FKwin->WaitForWindows(dialogBack, kwintesting::StuckBound), qPrintable(Describe(FKwin->Windows())));
     }
     QVERIFY2(game.Close(), qPrintable(game.Output()));
 }
