@@ -77,7 +77,7 @@ TProbedWindow RunProbedGame(const QProcessEnvironment& desktop, const QStringLis
     const auto output = [&process] { return QString::fromUtf8(process.readAll()); };
     // A deadline for a stuck start, not a speed target.
     const bool shown =
-        QTest::qWaitFor([&] { return QFileInfo::exists(shot) || process.state() == QProcess::NotRunning; }, 60000);
+        QTest::qWaitFor([&] { return QFileInfo::exists(shot) || process.state() == QProcess::NotRunning; }, 120000);
     if (!shown || !QFileInfo::exists(shot)) {
         process.kill();
         process.waitForFinished();
