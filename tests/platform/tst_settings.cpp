@@ -123,19 +123,27 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept
     return size >= RefuseAllocationsFrom ? nullptr : std::malloc(size ? size : 1);
 }
 
-void operator delete(void* block) noexcept
+// What operator new took from malloc goes back to it here. Kept out of line:
+// GCC takes a block that reaches free() straight from operator delete for
+// one that new made, and warns of a mismatch where there is none.
+[[gnu::noinline]] static void GiveBack(void* block) noexcept
 {
     std::free(block);
+}
+
+void operator delete(void* block) noexcept
+{
+    GiveBack(block);
 }
 
 void operator delete(void* block, size_t) noexcept
 {
-    std::free(block);
+    GiveBack(block);
 }
 
 void operator delete(void* block, const std::nothrow_t&) noexcept
 {
-    std::free(block);
+    GiveBack(block);
 }
 
 namespace {
