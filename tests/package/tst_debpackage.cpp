@@ -183,10 +183,16 @@ void TestDebPackage::controlFields()
     QVERIFY2(!depends.filter(QRegularExpression(QStringLiteral("^libqt6widgets6\\b"))).isEmpty(),
         qPrintable(depends.join(u',')));
     // A game built with its own Wayland title bar (it then links Qt's
-    // Wayland client library) runs only with the very Qt it was built with.
+    // Wayland client library) runs only with the very Qt it was built with:
+    // the private interface of Qt's Wayland client, which from Qt 6.10 on is
+    // part of Qt's base and shares its private interface.
     const bool titleBar = !depends.filter(QRegularExpression(QStringLiteral("^libqt6waylandclient6\\b"))).isEmpty();
-    const bool sameQt =
-        !depends.filter(QRegularExpression(QStringLiteral("^qt6-waylandclient-private-abi \\(= "))).isEmpty();
+    const bool ownInterface = Run(QStringLiteral("dpkg-query"),
+        {QStringLiteral("-W"), QStringLiteral("-f=${Provides}"), QStringLiteral("libqt6waylandclient6")})
+                                  .Output.contains(QStringLiteral("qt6-waylandclient-private-abi"));
+    const QString clientInterface =
+        ownInterface ? QStringLiteral("qt6-waylandclient-private-abi") : QStringLiteral("qt6-base-private-abi");
+    const bool sameQt = !depends.filter(QRegularExpression(QStringLiteral("^%1 \\(= ").arg(clientInterface))).isEmpty();
     QVERIFY2(sameQt == titleBar, qPrintable(depends.join(u',')));
     // Qt's Wayland platform, for the crisp board on GNOME's fractional scales.
     QCOMPARE(field("Recommends"), QStringLiteral("qt6-wayland"));
