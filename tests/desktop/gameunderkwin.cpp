@@ -107,6 +107,11 @@ QString TGameUnderKwin::ControlText(const QString& name) const
     return FControls.value(name).Text;
 }
 
+QImage TGameUnderKwin::Drawn() const
+{
+    return QImage(FDir.filePath(QStringLiteral("window.png")));
+}
+
 std::optional<TKwinWindow> TGameUnderKwin::WaitForDialog(const QString& caption)
 {
     const qint64 pid = FProcess.processId();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -29,6 +30,9 @@ public:
     QPoint ControlCentre(const QString& name) const;
     // The text a control of the main window showed at the first paint.
     QString ControlText(const QString& name) const;
+    // The main window as the game drew it at the first paint, one image
+    // pixel per device pixel.
+    QImage Drawn() const;
 
     // Waits for a window of the game's other than the main window whose
     // caption contains `caption`, until KWin has made it active (as it does

@@ -127,12 +127,12 @@ function monitor() {
         supportedScales};
 }
 
-// Shows the monitor at that scale, one of those its mode offers (the
-// nearest, within 0.0001), for as long as the shell runs (Mutter's
-// temporary configuration: no confirmation asked).
+// Shows the monitor at that scale, one of those its mode offers (within
+// 0.001, so that 1.333 and 1.667 name GNOME's thirds), for as long as the
+// shell runs (Mutter's temporary configuration: no confirmation asked).
 function setScale(wanted) {
     const m = monitor();
-    const scale = m.supportedScales.find(s => Math.abs(s - wanted) < 0.0001);
+    const scale = m.supportedScales.find(s => Math.abs(s - wanted) < 0.001);
     if (scale === undefined) {
         throw new Error(`${m.width}x${m.height} offers no scale ${wanted}; it offers ${
             m.supportedScales.map(s => s.toFixed(6)).join(' ')}`);

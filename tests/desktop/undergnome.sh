@@ -32,10 +32,11 @@
 # settings would (Mutter's DisplayConfig, a temporary configuration), and
 # starts gsd-xsettings once the shell is up, as a GNOME session does, so
 # that X clients through Xwayland get the Xft.dpi and the window scale of
-# the desktop. S must be one the monitor's mode offers; unless
-# ZORVIK_GNOME_MONITOR says otherwise, the monitor is 2560 × 1600 at 1.25
-# (or any other S), 3840 × 2160 at 1.5 and 2800 × 1750 at 1.75, where these
-# scales are exact. Mutter's fractional scaling is left as the system sets
+# the desktop. S must be one the monitor's mode offers (within 0.001: 1.333
+# and 1.667 name GNOME 50's thirds); unless ZORVIK_GNOME_MONITOR says
+# otherwise, the monitor is 2560 × 1600 at 1.25, 1.333, 1.667 (or any other
+# S), 3840 × 2160 at 1.5 and 2800 × 1750 at 1.75, where these scales are
+# exact. Mutter's fractional scaling is left as the system sets
 # it (Debian 13 turns it on; Debian 12 offers no fractional scale). Where
 # the shell offers no such scale the run prints Qt Test's "SKIP   : " with
 # the scales it does offer and ends with status 0, without the command.
@@ -186,7 +187,9 @@ if [ "${major:-0}" -ge 45 ]; then
 else
   cp "$here/extension/extension.js" "$here/extension/session.js" "$extension/"
 fi
-# No welcome tour, no animations to wait for, the extension on; no hot
+# No welcome tour, no animations to wait for, the extension on, whatever
+# shell versions its metadata names (a newer GNOME Shell loads it all the
+# same: nothing it uses has changed since GNOME 45 took modules); no hot
 # corner, which opens the overview when the pointer passes the top left
 # corner of the screen; no key repeat, so that a key pressed and released
 # at once never repeats on a machine so busy that the release comes late.
@@ -194,6 +197,7 @@ cat >"$home/.config/glib-2.0/settings/keyfile" <<EOF
 [org/gnome/shell]
 enabled-extensions=['$uuid']
 disable-user-extensions=false
+disable-extension-version-validation=true
 welcome-dialog-last-shown-version='999'
 
 [org/gnome/desktop/interface]
