@@ -17,8 +17,8 @@
 #              ~/.config/zorvik/Zorvik.ini
 #
 # Usage: tools/fresh-check.sh [RELEASE [STEPS]]
-#   RELEASE  bookworm (Debian 12, the default) or trixie (Debian 13); 12 and
-#            13 say the same
+#   RELEASE  bookworm (Debian 12, the default), trixie (Debian 13) or forky
+#            (the next Debian, testing today); 12, 13 and 14 say the same
 #   STEPS    a comma-separated choice of the steps above, in that order
 #            (default: all four)
 # ZORVIK_FRESH_OUT, when set, names a folder that receives the package the
@@ -33,7 +33,8 @@ release=${1:-bookworm}
 case "$release" in
 12 | bookworm) release=bookworm ;;
 13 | trixie) release=trixie ;;
-*) echo "tools/fresh-check.sh: release $release is neither bookworm (12) nor trixie (13)" >&2
+14 | forky) release=forky ;;
+*) echo "tools/fresh-check.sh: release $release is none of bookworm (12), trixie (13) and forky (14)" >&2
   exit 2 ;;
 esac
 steps=",${2:-play,test,install,installed},"
@@ -183,12 +184,21 @@ end_game() {
 step="system"
 log="$logs/system.log"
 echo "fresh check ($release): debootstrap --variant=minbase $release from $mirror into $root"
-debootstrap --variant=minbase "$release" "$root" "$mirror" >"$log" 2>&1 || fail "$step" "$log"
+# A debootstrap older than the release has no script of its name; testing is
+# made as unstable is.
+script=/usr/share/debootstrap/scripts/$release
+[ -e "$script" ] || script=/usr/share/debootstrap/scripts/sid
+debootstrap --variant=minbase "$release" "$root" "$mirror" "$script" >"$log" 2>&1 || fail "$step" "$log"
 cat >"$root/etc/apt/sources.list" <<EOF
 deb $mirror $release main
 deb $mirror $release-updates main
 deb $security $release-security main
 EOF
+# A mirror that keeps testing as it once was serves a Release file whose
+# time is up (testing's lasts a week); apt may take it all the same there.
+if [ "$release" = forky ]; then
+  echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99zorvik-testing-snapshot"
+fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp /etc/hosts "$root/etc/hosts"
 # No service of a package starts inside the new system.
