@@ -280,13 +280,18 @@ void TZorvik::NameNewHighScore(const QString& name)
     FNewHighScores.back().Name = name.toStdString();
 }
 
+// A closed window takes no more turns: its records are saved, and a turn
+// could end in a message that waits for a person, holding up the close.
+// (Keys already on their way can still reach it while it hides.)
 void TZorvik::StepClick(TDirection d)
 {
+    if (FClosed) return;
     TurnEnded(FGame.Step(d));
 }
 
 void TZorvik::BtnTeleportClick()
 {
+    if (FClosed) return;
     TurnEnded(FGame.Teleport());
 }
 

@@ -33,8 +33,9 @@
 // it, and keys that arrive before then reach a freshly opened dialog itself,
 // not its fields.
 //
-// ZORVIK_PROBE_PLAY: from the player's first click or key on the main window
-// on, plays as a person pressing keys might (teleports while there are any,
+// ZORVIK_PROBE_PLAY: from the player's first click on the legend (Label1,
+// where a click does nothing in the game) on, plays as a person pressing
+// keys might (teleports while there are any,
 // then steps in random directions), answers the messages that say to
 // teleport, and stops at the game-over message, leaving it up; then it
 // writes the file named, with the number and title of that message's
@@ -211,10 +212,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const QEvent::Type type = event->type();
-        if (event->spontaneous() && (type == QEvent::KeyPress || type == QEvent::MouseButtonPress)) {
-            watched->removeEventFilter(this);
-            FTimer.start();
+        // Only a click on the legend: a test that clicks the game's own
+        // controls, or types, does not want the game played under it.
+        if (event->spontaneous() && event->type() == QEvent::MouseButtonPress && FWindow) {
+            const auto* legend = FWindow->findChild<QWidget*>(QStringLiteral("Label1"));
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (legend && QRect(legend->mapTo(FWindow, QPoint(0, 0)), legend->size()).contains(at)) {
+                watched->removeEventFilter(this);
+                FTimer.start();
+            }
         }
         return QObject::eventFilter(watched, event);
     }

@@ -1,10 +1,12 @@
 #include <QAccessible>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 
@@ -35,6 +37,8 @@ private slots:
     void onlyUndoIsInTheTabOrder();
     void everyWayOfClosingRunsTheClose_data();
     void everyWayOfClosingRunsTheClose();
+    void closedWindowTakesNoMoreTurns_data();
+    void closedWindowTakesNoMoreTurns();
 };
 
 void TestMainWindow::startsLaidOutAsDesigned()
@@ -219,6 +223,38 @@ void TestMainWindow::everyWayOfClosingRunsTheClose()
 
     QTRY_VERIFY(!f.Window.isVisible());
     QVERIFY(!timer->isActive());
+}
+
+void TestMainWindow::closedWindowTakesNoMoreTurns_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("teleport") << int(Qt::Key_Q) << QStringLiteral("q");
+    QTest::newRow("step") << int(Qt::Key_6) << QStringLiteral("6");
+    QTest::newRow("arrow") << int(Qt::Key_Right) << QString();
+}
+
+// Keys that come after the close (still on their way as the window hides)
+// move nothing: no turn, so no message that would wait for a person.
+void TestMainWindow::closedWindowTakesNoMoreTurns()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+
+    TWindowFixture f;
+    QVERIFY(f.ShowInTheMiddle());
+    QWindow* window = f.Window.windowHandle();
+    f.Window.close();
+    QVERIFY(!f.Window.isVisible());
+    const int32_t player = f.Window.Game().PlayerNum();
+    const int32_t teleports = f.Window.Game().Teleports();
+
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &press);
+    QCOMPARE(f.Window.Game().PlayerNum(), player);
+    QCOMPARE(f.Window.Game().Teleports(), teleports);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 ZORVIK_WINDOW_TEST_MAIN(TestMainWindow)
