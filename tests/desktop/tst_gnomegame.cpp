@@ -56,6 +56,9 @@ public:
     {
     }
 
+    // The board's outer square in the shot, in device pixels.
+    QRect Board() const { return FBoard; }
+
     // The cell a press on the device pixel `at` of the board stands for.
     int CellAt(QPoint at) const
     {
@@ -86,24 +89,18 @@ public:
         return best;
     }
 
-    // The cells a robot, a junk heap or the ally stands on, which the rules
-    // let no step go to.
-    std::set<int> Occupied() const
-    {
-        std::set<int> cells;
-        for (const QRgb colour : {RobotColour, JunkHeapColour, AllyColour}) {
-            for (const auto& [cell, count] : CellsShowing(colour)) cells.insert(cell);
-        }
-        return cells;
-    }
-
     // A cell next to the player that the rules let the player step onto: on
-    // the board, free, with no robot next to it; the diagonals first, the
-    // down-right one before all. 0 when there is none.
+    // the board, free of robots, junk heaps and the ally, with no robot next
+    // to it; the diagonals first, the down-right one before all. 0 when
+    // there is none.
     int FreeNeighbour(int player) const
     {
         const std::map<int, int> robots = CellsShowing(RobotColour);
-        const std::set<int> occupied = Occupied();
+        std::set<int> occupied;
+        for (const auto& [robot, count] : robots) occupied.insert(robot);
+        for (const QRgb colour : {JunkHeapColour, AllyColour}) {
+            for (const auto& [cell, count] : CellsShowing(colour)) occupied.insert(cell);
+        }
         const auto robotNear = [&](int cell) {
             for (const auto& [robot, count] : robots) {
                 if (std::abs(zorvik::Column(robot) - zorvik::Column(cell)) <= 1
@@ -188,10 +185,13 @@ private:
     // The board in a shot of the screen, its outer square in device pixels;
     // empty when it does not show there.
     QRect BoardIn(const QImage& shot);
-    // Takes shots of the screen until one shows the board and `ready` holds
-    // for it (or the deadline passes); that shot and the board in it.
+    // Takes shots of the screen until one shows the board where the shell
+    // then says the main window is (m_main, kept up to date) and `ready`
+    // holds for it, or the deadline passes; that shot and the board in it.
     void AwaitBoardShot(
         QImage& shot, QRect& board, const std::function<bool(const QImage& shot, const QRect& board)>& ready);
+    // The board as the first shot that shows the player on it has it.
+    TBoardOnScreen AwaitPlayerShown();
     // Presses a corner of the strip of a free cell next to the player (see
     // TBoardOnScreen::Corner); what went wrong, or empty when the player
     // stepped there. Sets `goOn` false when no cell next to the player is
@@ -257,14 +257,8 @@ void TestGnomeGame::init()
     if (Fractional() && !ZORVIK_GAME_TITLE_BAR_BUILT) return;
     QImage shot;
     QRect board;
-    (void)QTest::qWaitFor(
-        [&] {
-            m_main = ShellWindow(MainTitle);
-            shot = ShellShot();
-            board = shot.isNull() || m_main.isEmpty() ? QRect() : BoardIn(shot);
-            return !board.isEmpty() && boardlook::LookAtBoard(shot, board).Robots > 0;
-        },
-        Deadline);
+    AwaitBoardShot(
+        shot, board, [](const QImage& shown, const QRect& at) { return boardlook::LookAtBoard(shown, at).Robots > 0; });
     QVERIFY2(!board.isEmpty(), "the game's board never showed in its window");
 }
 
@@ -377,11 +371,21 @@ void TestGnomeGame::AwaitBoardShot(
 {
     (void)QTest::qWaitFor(
         [&] {
+            m_main = ShellWindow(MainTitle);
             shot = ShellShot();
-            board = shot.isNull() ? QRect() : BoardIn(shot);
+            board = shot.isNull() || m_main.isEmpty() ? QRect() : BoardIn(shot);
             return !board.isEmpty() && ready(shot, board);
         },
         Deadline);
+}
+
+TBoardOnScreen TestGnomeGame::AwaitPlayerShown()
+{
+    QImage shot;
+    QRect board;
+    AwaitBoardShot(shot, board,
+        [&](const QImage& shown, const QRect& at) { return TBoardOnScreen(shown, at, m_scale).Player() != 0; });
+    return TBoardOnScreen(shot, board, m_scale);
 }
 
 // The board as the shell shows it: the outline equally thick all round,
@@ -421,11 +425,8 @@ void TestGnomeGame::boardCrispOnTheScreen()
 QString TestGnomeGame::StepByPress(bool lastCorner, bool& goOn)
 {
     goOn = true;
-    QImage shot;
-    QRect board;
-    AwaitBoardShot(shot, board,
-        [&](const QImage& shown, const QRect& at) { return TBoardOnScreen(shown, at, m_scale).Player() != 0; });
-    const TBoardOnScreen before(shot, board, m_scale);
+    const TBoardOnScreen before = AwaitPlayerShown();
+    const QRect board = before.Board();
     const int player = before.Player();
     if (player == 0) return QStringLiteral("the player does not show on the board");
     const int target = before.FreeNeighbour(player);
@@ -493,14 +494,7 @@ QString TestGnomeGame::LastPress() const
 
 bool TestGnomeGame::Teleport()
 {
-    const auto playerNow = [&] {
-        QImage shot;
-        QRect board;
-        AwaitBoardShot(shot, board,
-            [&](const QImage& shown, const QRect& at) { return TBoardOnScreen(shown, at, m_scale).Player() != 0; });
-        return board.isEmpty() ? 0 : TBoardOnScreen(shot, board, m_scale).Player();
-    };
-    const int before = playerNow();
+    const int before = AwaitPlayerShown().Player();
     if (!QTest::qWaitFor([] { return ShellWindow(MainTitle)[QStringLiteral("focus")].toBool(); }, Deadline))
         return false;
     Shell({QStringLiteral("key"), QStringLiteral("q")});
@@ -511,7 +505,7 @@ bool TestGnomeGame::Teleport()
                 Shell({QStringLiteral("key"), QStringLiteral("Return")});
                 return false;
             }
-            after = ShellWindow(MessageTitle).isEmpty() ? playerNow() : before;
+            after = ShellWindow(MessageTitle).isEmpty() ? AwaitPlayerShown().Player() : before;
             return after != before && after != 0;
         },
         Deadline);
