@@ -4,7 +4,7 @@
 
 #include "rules/random.h"
 #include "platform/settingsstore.h"
-#include "window/signalcloser.h"
+#include "window/desktop/signalcloser.h"
 #include "window/tzorvik.h"
 
 namespace zorvik {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "window/desktopplatform.h"
+#include "window/desktop/desktopplatform.h"
 #include "window/gamesession.h"
-#include "window/screenscale.h"
+#include "window/desktop/screenscale.h"
 
 int main(int argc, char* argv[])
 {

@@ -15,7 +15,7 @@
 #include "dialogs/dialoglook.h"
 #include "dialogs/gamedialog.h"
 #include "resources/gameresources.h"
-#include "window/windowplacement.h"
+#include "window/desktop/windowplacement.h"
 #include "dialogs/zvknewrec.h"
 
 namespace zorvik {

@@ -5,7 +5,7 @@
 
 #include "window/gamesession.h"
 #include "quitafterfirstpaint.h"
-#include "window/screenscale.h"
+#include "window/desktop/screenscale.h"
 
 int main(int argc, char* argv[])
 {

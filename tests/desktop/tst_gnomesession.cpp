@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "boardpicture.h"
-#include "window/desktopplatform.h"
+#include "window/desktop/desktopplatform.h"
 #include "dialogs/gamedialog.h"
 #include "windowtesting.h"
 #include "gnomeshell.h"

@@ -7,7 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include "window/xdgoutput.h"
+#include "window/desktop/xdgoutput.h"
 
 using zorvik::XdgOutputInterface;
 using zorvik::XdgOutputManagerInterface;

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "window/desktopplatform.h"
-#include "window/titlebar.h"
+#include "window/desktop/desktopplatform.h"
+#include "window/desktop/titlebar.h"
 
 using zorvik::TDesktopSession;
 

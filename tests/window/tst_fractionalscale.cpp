@@ -6,7 +6,7 @@
 
 #include "boardlook.h"
 #include "probedgame.h"
-#include "window/screenscale.h"
+#include "window/desktop/screenscale.h"
 #include "windowtesting.h"
 
 using namespace windowtesting;

@@ -13,8 +13,8 @@
 #include "boardpicture.h"
 #include "resources/gameresources.h"
 #include "scriptedrandom.h"
-#include "window/signalcloser.h"
-#include "window/windowplacement.h"
+#include "window/desktop/signalcloser.h"
+#include "window/desktop/windowplacement.h"
 #include "windowtesting.h"
 
 using namespace windowtesting;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "fakecompositor.h"
-#include "window/monitorquery.h"
+#include "window/desktop/monitorquery.h"
 
 using namespace std::chrono_literals;
 

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "scriptedrandom.h"
-#include "window/windowplacement.h"
+#include "window/desktop/windowplacement.h"
 #include "windowtesting.h"
 
 using windowtesting::PlainSettings;

@@ -16,7 +16,7 @@
 #include "boardpicture.h"
 #include "dialogdriver.h"
 #include "scriptedrandom.h"
-#include "window/signalcloser.h"
+#include "window/desktop/signalcloser.h"
 #include "windowtesting.h"
 #include "dialogs/zvknewrec.h"
 

@@ -15,7 +15,7 @@
 #include "window/boardview.h"
 #include "window/gamesession.h"
 #include "scriptedrandom.h"
-#include "window/screenscale.h"
+#include "window/desktop/screenscale.h"
 #include "settingsinmemory.h"
 #include "testmain.h"
 #include "window/tzorvik.h"

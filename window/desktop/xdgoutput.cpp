@@ -1,4 +1,4 @@
-#include "window/xdgoutput.h"
+#include "window/desktop/xdgoutput.h"
 
 #include <wayland-client-protocol.h>
 

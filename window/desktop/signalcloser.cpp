@@ -1,4 +1,4 @@
-#include "window/signalcloser.h"
+#include "window/desktop/signalcloser.h"
 
 #include "dialogs/gamedialog.h"
 

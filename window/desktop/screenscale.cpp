@@ -1,11 +1,11 @@
-#include "window/screenscale.h"
+#include "window/desktop/screenscale.h"
 
 #include <QGuiApplication>
 #include <QList>
 
 #include <algorithm>
 
-#include "window/desktopplatform.h"
+#include "window/desktop/desktopplatform.h"
 
 namespace zorvik {
 

@@ -17,7 +17,7 @@
 #include <QPainter>
 #include <QWindow>
 
-#include "window/titlebar.h"
+#include "window/desktop/titlebar.h"
 
 using namespace QtWaylandClient;
 

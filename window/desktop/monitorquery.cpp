@@ -1,4 +1,4 @@
-#include "window/monitorquery.h"
+#include "window/desktop/monitorquery.h"
 
 #include <wayland-client.h>
 
@@ -13,8 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "window/desktopplatform.h"
-#include "window/xdgoutput.h"
+#include "window/desktop/desktopplatform.h"
+#include "window/desktop/xdgoutput.h"
 
 namespace zorvik {
 

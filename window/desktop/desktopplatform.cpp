@@ -1,4 +1,4 @@
-#include "window/desktopplatform.h"
+#include "window/desktop/desktopplatform.h"
 
 #include <QByteArrayList>
 #include <QFileInfo>
@@ -13,7 +13,7 @@
 
 #include <chrono>
 
-#include "window/monitorquery.h"
+#include "window/desktop/monitorquery.h"
 
 Q_IMPORT_PLUGIN(TGameTitleBarPlugin)
 #endif

@@ -1,4 +1,4 @@
-#include "window/windowplacement.h"
+#include "window/desktop/windowplacement.h"
 
 #include <QGuiApplication>
 #include <QRegion>
