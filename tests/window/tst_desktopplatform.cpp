@@ -57,6 +57,19 @@ TDesktopSession TitleBar(TDesktopSession session)
     return session;
 }
 
+// A title bar of the player's own for Qt's Wayland platform, or none.
+TDesktopSession Decoration(TDesktopSession session, const QByteArray& name)
+{
+    session.ChosenDecoration = name;
+    return session;
+}
+
+TDesktopSession NoDecorations(TDesktopSession session)
+{
+    session.DecorationsDisabled = true;
+    return session;
+}
+
 TDesktopSession Fractional(TDesktopSession session)
 {
     session.FractionalMonitor = true;
@@ -69,8 +82,9 @@ class TSavedEnvironment {
 public:
     TSavedEnvironment()
     {
-        for (const char* name : {"QT_QPA_PLATFORM", "QT_WAYLAND_DECORATION", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
-                 "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"})
+        for (const char* name :
+            {"QT_QPA_PLATFORM", "QT_WAYLAND_DECORATION", "QT_WAYLAND_DISABLE_WINDOWDECORATION", "XDG_SESSION_TYPE",
+                "XDG_CURRENT_DESKTOP", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"})
             FSaved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
     }
     ~TSavedEnvironment()
@@ -154,6 +168,20 @@ void TestDesktopPlatform::choosePlatform_data()
     QTest::newRow("title bar, GNOME on X11") << Fractional(TitleBar(Session("x11"))) << asItIs << asItIs;
     QTest::newRow("title bar, Plasma on Wayland")
         << Fractional(TitleBar(Session("wayland", "KDE"))) << asItIs << asItIs;
+    // Qt's other title bars cut the board's last row at a fractional
+    // scale: with one of them chosen, Mutter's frame it is.
+    QTest::newRow("title bar, fractional, another chosen")
+        << Decoration(Fractional(TitleBar(Session("wayland"))), "adwaita") << xwayland << asItIs;
+    QTest::newRow("title bar, whole scales, another chosen")
+        << Decoration(TitleBar(Session("wayland")), "bradient") << xwayland << asItIs;
+    QTest::newRow("title bar, fractional, the game's chosen")
+        << Decoration(Fractional(TitleBar(Session("wayland"))), "zorvik") << wayland << asItIs;
+    QTest::newRow("title bar, fractional, none wanted")
+        << NoDecorations(Fractional(TitleBar(Session("wayland")))) << wayland << asItIs;
+    QTest::newRow("title bar, whole scales, none wanted")
+        << NoDecorations(TitleBar(Session("wayland"))) << xwayland << asItIs;
+    QTest::newRow("no title bar of the game's, fractional, none wanted")
+        << NoDecorations(Fractional(Session("wayland"))) << xwayland << asItIs;
 }
 
 void TestDesktopPlatform::choosePlatform()
@@ -283,25 +311,27 @@ void TestDesktopPlatform::titleBarButtons()
     QCOMPARE(got.Maximize, buttons.Maximize);
 }
 
-// Each side of the frame a whole number of device pixels at GNOME's
-// scales, so the compositor takes the window one to one.
+// Each side of the frame, shadow and title bar, a whole number of device
+// pixels at GNOME's scales (its thirds as Wayland gives them, in 120ths),
+// so the compositor takes the window one to one.
 void TestDesktopPlatform::titleBarOnWholeDevicePixels_data()
 {
     QTest::addColumn<double>("scale");
-    for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 2.75, 3.0})
-        QTest::newRow(qPrintable(QString::number(scale))) << scale;
+    for (const int in120ths : {120, 150, 160, 180, 200, 210, 240, 270, 300, 330, 360})
+        QTest::newRow(qPrintable(QString::number(in120ths / 120.0))) << in120ths / 120.0;
 }
 
 void TestDesktopPlatform::titleBarOnWholeDevicePixels()
 {
     QFETCH(double, scale);
 
-    const QMargins m = zorvik::TitleBarMargins;
-    for (const int side : {m.left(), m.top(), m.right(), m.bottom()}) {
-        const double device = side * scale;
-        QCOMPARE(device, std::round(device));
+    for (const QMargins& m : {zorvik::FrameMargins, zorvik::ShadowMargins}) {
+        for (const int side : {m.left(), m.top(), m.right(), m.bottom()}) {
+            const double device = side * scale;
+            QVERIFY2(std::abs(device - std::round(device)) < 1e-9, qPrintable(QString::number(device)));
+        }
     }
-    QVERIFY(m.top() > 0);
+    QVERIFY(zorvik::FrameMargins.top() > zorvik::ShadowMargins.top());
 }
 
 void TestDesktopPlatform::platformQtStarts_data()

@@ -85,6 +85,9 @@ TDesktopSession TDesktopSession::Current(int argc, char* argv[])
     session.ChosenPlatform = qgetenv("QT_QPA_PLATFORM");
     session.SessionType = qgetenv("XDG_SESSION_TYPE");
     session.Desktops = qgetenv("XDG_CURRENT_DESKTOP");
+    session.ChosenDecoration = qgetenv("QT_WAYLAND_DECORATION");
+    // As Qt reads it: a number, and anything but 0 turns the title bars off.
+    session.DecorationsDisabled = qgetenv("QT_WAYLAND_DISABLE_WINDOWDECORATION").toInt() != 0;
     session.XDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
     session.WaylandDisplay = HasWaylandSocket();
     for (int i = 1; i + 1 < argc; ++i) {
@@ -107,9 +110,12 @@ TPlatformChoice ChoosePlatform(const TDesktopSession& session)
 {
     if (!IsGnomeOnWayland(session)) return {};
     TPlatformChoice choice;
-    if (session.GameTitleBar) choice.Decoration = "zorvik";
+    const bool ownChosen = session.ChosenDecoration.isEmpty() || session.ChosenDecoration == "zorvik";
+    const bool ownFrame = session.GameTitleBar && ownChosen && !session.DecorationsDisabled;
+    if (ownFrame && session.ChosenDecoration.isEmpty()) choice.Decoration = "zorvik";
     if (PlatformChosen(session) || !session.XDisplay) return choice;
-    choice.Platform = session.GameTitleBar && session.FractionalMonitor ? "wayland;xcb" : "xcb;wayland";
+    const bool nothingCut = ownFrame || (session.GameTitleBar && session.DecorationsDisabled);
+    choice.Platform = nothingCut && session.FractionalMonitor ? "wayland;xcb" : "xcb;wayland";
     return choice;
 }
 

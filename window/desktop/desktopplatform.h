@@ -17,6 +17,11 @@ struct TDesktopSession {
     // The game has a title bar of its own for Qt's Wayland platform
     // (titlebar.h; built with Qt 6.8 or later and its private headers).
     bool GameTitleBar = false;
+    // The title bar the player chose for Qt's Wayland platform
+    // (QT_WAYLAND_DECORATION), and whether they asked for none
+    // (QT_WAYLAND_DISABLE_WINDOWDECORATION=1).
+    QByteArray ChosenDecoration;
+    bool DecorationsDisabled = false;
     // Some monitor of the compositor shows its pixels at a fractional
     // scale that Wayland gives programs exactly (125 %, 150 %, 175 %), and
     // none at one it cannot (see MonitorScale). Asked only where it decides
@@ -45,7 +50,12 @@ struct TDesktopSession {
 // Mutter's own do (xdg-dialog-v1).
 //
 // The game's title bar is the one Qt's Wayland platform draws on GNOME
-// whenever the player has not chosen another (QT_WAYLAND_DECORATION).
+// whenever the player has chosen neither another (QT_WAYLAND_DECORATION)
+// nor none (QT_WAYLAND_DISABLE_WINDOWDECORATION). With another, the game
+// keeps to Xwayland at fractional scales too: Qt's other title bars cut the
+// board's last row there, and Mutter's frame round a soft board is the
+// better of the two. With none, nothing is cut, and the game runs on
+// Wayland at a fractional scale, crisp and without a frame, as asked.
 struct TPlatformChoice {
     QByteArray Platform;   // for QT_QPA_PLATFORM; empty: as it is
     QByteArray Decoration; // for QT_WAYLAND_DECORATION; empty: as it is

@@ -1,147 +1,251 @@
-// The game's own title bar under Qt's Wayland platform (Qt 6.8 and later).
-// GNOME Shell leaves the title bar to each program there, and Qt's own
-// title bars do not suit the game at a fractional scale: their heights and
+// The game's own window frame under Qt's Wayland platform (Qt 6.8 and
+// later). GNOME Shell leaves the frame to each program there, and Qt's own
+// frames do not suit the game at a fractional scale: their heights and
 // borders are not whole device pixels at 125, 150 or 175 %, so Qt cuts the
-// last row of the window and the compositor resamples it, and their buttons
-// do not follow what each window can do. This one is a plain strip
-// (titlebar.h). It is linked into the game as a static plugin and chosen by
-// its key, "zorvik", in QT_WAYLAND_DECORATION (desktopplatform.cpp).
+// last row of the window and the compositor resamples it, and they look
+// like no GNOME window. This one is drawn as GNOME's programs draw theirs
+// (framepainter.cpp), in the desktop's light or dark style, with the
+// buttons and title-bar clicks the desktop sets (desktopsettings.h). It is
+// linked into the game as a static plugin and chosen by its key, "zorvik",
+// in QT_WAYLAND_DECORATION (desktopplatform.cpp).
 //
-// Qt's interface for title bars is private to Qt, so this file is built
-// only against the very Qt it runs with (Debian: qt6-wayland-private-dev).
+// Qt's interface for frames is private to Qt, so this file is built only
+// against the very Qt it runs with (Debian: qt6-base-private-dev).
 #include <QtWaylandClient/private/qwaylandabstractdecoration_p.h>
 #include <QtWaylandClient/private/qwaylanddecorationplugin_p.h>
+#include <QtWaylandClient/private/qwaylanddisplay_p.h>
 #include <QtWaylandClient/private/qwaylandwindow_p.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QStyleHints>
+#include <QWidget>
 #include <QWindow>
 
+#include <wayland-client-protocol.h>
+
+#include "window/desktop/desktopsettings.h"
+#include "window/desktop/framepainter.h"
 #include "window/desktop/titlebar.h"
 
 using namespace QtWaylandClient;
 
 namespace {
 
-constexpr int ButtonSide = 24;
-constexpr int ButtonGap = 6;
+using zorvik::TTitleButton;
 
-enum class TButton { Close, Maximize, Minimize, None };
-
-class TTitleBar : public QWaylandAbstractDecoration {
+class TGameFrame : public QWaylandAbstractDecoration {
 public:
+    TGameFrame()
+    {
+        // Qt tells a frame that its window gained or lost the keyboard only
+        // by marking it for a repaint, which waits for the window's next
+        // one; and Qt's own account of it (QWindow::isActive) follows
+        // later still. The frame reads the compositor's word and shows it
+        // at once.
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { RepaintIfChanged(); });
+        connect(&zorvik::TDesktopSettings::Instance(), &zorvik::TDesktopSettings::Changed, this,
+            [this] { RepaintIfChanged(); });
+    }
+
     QMargins margins(MarginsType type) const override
     {
-        return type == ShadowsOnly ? QMargins() : zorvik::TitleBarMargins;
+        switch (type) {
+        case Full: return zorvik::FrameMargins;
+        case ShadowsOnly: return zorvik::ShadowMargins;
+        case ShadowsExcluded: return zorvik::FrameMargins - zorvik::ShadowMargins;
+        }
+        return zorvik::FrameMargins;
     }
 
     void paint(QPaintDevice* device) override
     {
+        const zorvik::TFrameState state = State();
         QPainter painter(device);
-        const QRect bar(0, 0, waylandWindow()->surfaceSize().width(), zorvik::TitleBarHeight);
-        painter.fillRect(bar, window()->isActive() ? QColor(0xebebeb) : QColor(0xfafafa));
-        painter.setPen(window()->isActive() ? QColor(0x2e2e2e) : QColor(0x8f8f8f));
-        QFont font = painter.font();
-        font.setBold(true);
-        painter.setFont(font);
-        const int buttonsWidth = 3 * (ButtonSide + ButtonGap) + ButtonGap;
-        painter.drawText(bar.adjusted(buttonsWidth, 0, -buttonsWidth, 0), Qt::AlignCenter | Qt::TextSingleLine,
-            painter.fontMetrics().elidedText(window()->title(), Qt::ElideRight, bar.width() - 2 * buttonsWidth));
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (TButton button : {TButton::Close, TButton::Maximize, TButton::Minimize}) {
-            if (!Has(button)) continue;
-            const QRectF area = Area(button);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0xd6d6d6));
-            painter.drawEllipse(area);
-            painter.setPen(QPen(QColor(0x2e2e2e), 1.5));
-            painter.setBrush(Qt::NoBrush);
-            const QRectF glyph = area.adjusted(8, 8, -8, -8);
-            switch (button) {
-            case TButton::Close:
-                painter.drawLine(glyph.topLeft(), glyph.bottomRight());
-                painter.drawLine(glyph.topRight(), glyph.bottomLeft());
-                break;
-            case TButton::Minimize: painter.drawLine(glyph.bottomLeft(), glyph.bottomRight()); break;
-            case TButton::Maximize: painter.drawRect(glyph); break;
-            case TButton::None: break;
-            }
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(state.Surface)), m_painter.Frame(state));
+        m_painted = state;
+        // The shadow is the frame's, not the window's: presses there go to
+        // whatever is under it, as with GNOME's own windows.
+        if (wl_surface* surface = waylandWindow()->wlSurface()) {
+            wl_region* region =
+                waylandWindow()->display()->createRegion(QRegion(zorvik::WindowArea(state.Surface).toRect()));
+            wl_surface_set_input_region(surface, region);
+            wl_region_destroy(region);
         }
     }
 
     bool handleMouse(QWaylandInputDevice* input, const QPointF& local, const QPointF&, Qt::MouseButtons buttons,
         Qt::KeyboardModifiers) override
     {
-        if (local.y() >= zorvik::TitleBarHeight) {
+        const zorvik::TFrameState state = State();
+        if (!zorvik::TitleBarArea(state.Surface).contains(local)) {
+            Hover(std::nullopt);
+            const bool inShadow = !zorvik::WindowArea(state.Surface).contains(local);
             setMouseButtons(buttons);
-            return false;
+            return inShadow;
         }
-        if (isLeftReleased(buttons)) {
-            switch (At(local)) {
-            case TButton::Close: QWindowSystemInterface::handleCloseEvent(window()); break;
-            case TButton::Minimize: window()->setWindowState(Qt::WindowMinimized); break;
-            case TButton::Maximize: window()->setWindowStates(window()->windowStates() ^ Qt::WindowMaximized); break;
-            case TButton::None: break;
+        const std::optional<TTitleButton> under = zorvik::ButtonAt(state, local);
+        Hover(under);
+        if (isLeftClicked(buttons)) {
+            if (under) {
+                Press(under);
+            } else if (DoubleClicked(local)) {
+                Act(zorvik::BarAction(zorvik::TDesktopSettings::Instance().Look().DoubleClick), input);
+            } else {
+                startMove(input, Qt::LeftButton);
             }
-        } else if (isLeftClicked(buttons) && At(local) == TButton::None) {
-            startMove(input, Qt::LeftButton);
+        } else if (isLeftReleased(buttons)) {
+            if (m_pressed && m_pressed == under) Click(*m_pressed);
+            Press(std::nullopt);
         } else if (isRightClicked(buttons)) {
-            showWindowMenu(input);
+            Act(zorvik::BarAction(zorvik::TDesktopSettings::Instance().Look().RightClick), input);
+        } else if (buttons.testFlag(Qt::MiddleButton) && !m_buttons.testFlag(Qt::MiddleButton)) {
+            Act(zorvik::BarAction(zorvik::TDesktopSettings::Instance().Look().MiddleClick), input);
         }
+        m_buttons = buttons;
         setMouseButtons(buttons);
         return true;
     }
 
+    // A tap on a button is a click. Wayland says nowhere a finger leaves
+    // the screen, so the button is the one the finger came down on.
     bool handleTouch(QWaylandInputDevice* input, const QPointF& local, const QPointF&, QEventPoint::State state,
         Qt::KeyboardModifiers) override
     {
-        if (local.y() >= zorvik::TitleBarHeight) return false;
-        if (state == QEventPoint::Pressed && At(local) == TButton::None) startMove(input, Qt::LeftButton);
-        if (state == QEventPoint::Released && At(local) == TButton::Close)
-            QWindowSystemInterface::handleCloseEvent(window());
+        const zorvik::TFrameState frame = State();
+        if (state == QEventPoint::Pressed) {
+            m_touchInFrame = !zorvik::WindowArea(frame.Surface).contains(local)
+                || zorvik::TitleBarArea(frame.Surface).contains(local);
+            if (!m_touchInFrame) return false;
+            m_touchButton = zorvik::ButtonAt(frame, local);
+            if (m_touchButton) {
+                Press(m_touchButton);
+            } else if (zorvik::TitleBarArea(frame.Surface).contains(local)) {
+                startMove(input, Qt::LeftButton);
+            }
+            return true;
+        }
+        if (!m_touchInFrame) return false;
+        if (state == QEventPoint::Released) {
+            const std::optional<TTitleButton> tapped = m_touchButton;
+            m_touchButton.reset();
+            m_touchInFrame = false;
+            Press(std::nullopt);
+            if (tapped) Click(*tapped);
+        }
         return true;
     }
 
 private:
-    zorvik::TTitleButtons Buttons() const
+    zorvik::TTitleButtons Offered() const
     {
         const QWindow* w = window();
-        const bool dialog = w->type() == Qt::Dialog || w->modality() != Qt::NonModal;
+        const bool dialog = w->type() == Qt::Dialog || w->modality() != Qt::NonModal || w->transientParent();
         return zorvik::TitleButtons(dialog, w->flags().testFlag(Qt::WindowMinimizeButtonHint),
             w->flags().testFlag(Qt::WindowMaximizeButtonHint), w->minimumSize() == w->maximumSize());
     }
 
-    bool Has(TButton button) const
+    zorvik::TFrameState State() const
     {
-        const zorvik::TTitleButtons buttons = Buttons();
+        const zorvik::TDesktopLook& look = zorvik::TDesktopSettings::Instance().Look();
+        zorvik::TFrameState state;
+        state.Surface = waylandWindow()->surfaceSize();
+        state.Scale = waylandWindow()->scale();
+        state.Active = waylandWindow()->isActive();
+        state.Dark = look.Dark;
+        state.Title = window()->title();
+        state.TitleFont = zorvik::TitleFont(look.TitleFont);
+        state.Buttons = zorvik::ButtonLayout(look.ButtonLayout, Offered());
+        state.Hovered = m_hovered;
+        state.Pressed = m_pressed;
+        return state;
+    }
+
+    // Marks the frame for a repaint and has the window flush it: a change
+    // of the frame alone gives Qt nothing to repaint in the window.
+    void Repaint()
+    {
+        update();
+        if (!window()->isVisible()) return;
+        if (QWidget* widget = QWidget::find(window()->winId()))
+            widget->update(QRect(0, 0, 1, 1));
+        else
+            window()->requestUpdate();
+    }
+
+    void RepaintIfChanged()
+    {
+        if (m_painted != State()) Repaint();
+    }
+
+    void Hover(std::optional<TTitleButton> button)
+    {
+        if (m_hovered == button) return;
+        m_hovered = button;
+        Repaint();
+    }
+
+    void Press(std::optional<TTitleButton> button)
+    {
+        if (m_pressed == button) return;
+        m_pressed = button;
+        Repaint();
+    }
+
+    void Click(TTitleButton button)
+    {
         switch (button) {
-        case TButton::Close: return buttons.Close;
-        case TButton::Minimize: return buttons.Minimize;
-        case TButton::Maximize: return buttons.Maximize;
-        case TButton::None: break;
+        case TTitleButton::Close: QWindowSystemInterface::handleCloseEvent(window()); break;
+        case TTitleButton::Minimize: window()->setWindowState(Qt::WindowMinimized); break;
+        case TTitleButton::Maximize: window()->setWindowStates(window()->windowStates() ^ Qt::WindowMaximized); break;
         }
-        return false;
     }
 
-    // From the right: close, then maximise, then minimise, each where the
-    // window has it.
-    QRectF Area(TButton button) const
+    // What the desktop has a click on the bar do; only what the window
+    // offers.
+    void Act(zorvik::TBarAction action, QWaylandInputDevice* input)
     {
-        int slot = 0;
-        for (TButton before : {TButton::Close, TButton::Maximize, TButton::Minimize}) {
-            if (before == button) break;
-            slot += Has(before);
+        const zorvik::TTitleButtons offered = Offered();
+        switch (action) {
+        case zorvik::TBarAction::ToggleMaximize:
+            if (offered.Maximize) Click(TTitleButton::Maximize);
+            break;
+        case zorvik::TBarAction::Minimize:
+            if (offered.Minimize) Click(TTitleButton::Minimize);
+            break;
+        case zorvik::TBarAction::Menu: showWindowMenu(input); break;
+        case zorvik::TBarAction::None: break;
         }
-        const qreal right = waylandWindow()->surfaceSize().width() - ButtonGap - slot * (ButtonSide + ButtonGap);
-        return {right - ButtonSide, (zorvik::TitleBarHeight - ButtonSide) / 2.0, qreal(ButtonSide), qreal(ButtonSide)};
     }
 
-    TButton At(const QPointF& point) const
+    // A second press on the bar, soon enough after the first and close to
+    // it, as the desktop counts double clicks.
+    bool DoubleClicked(QPointF at)
     {
-        for (TButton button : {TButton::Close, TButton::Maximize, TButton::Minimize})
-            if (Has(button) && Area(button).contains(point)) return button;
-        return TButton::None;
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        const bool twice = m_lastPress.isValid() && m_lastPress.elapsed() < hints->mouseDoubleClickInterval()
+            && (at - m_lastPressAt).manhattanLength() <= hints->mouseDoubleClickDistance();
+        if (twice) {
+            m_lastPress.invalidate();
+        } else {
+            m_lastPress.start();
+            m_lastPressAt = at;
+        }
+        return twice;
     }
+
+    zorvik::TFramePainter m_painter;
+    std::optional<zorvik::TFrameState> m_painted;
+    std::optional<TTitleButton> m_hovered;
+    std::optional<TTitleButton> m_pressed;
+    std::optional<TTitleButton> m_touchButton;
+    bool m_touchInFrame = false;
+    Qt::MouseButtons m_buttons;
+    QElapsedTimer m_lastPress;
+    QPointF m_lastPressAt;
 };
 
 } // namespace
@@ -150,7 +254,7 @@ class TGameTitleBarPlugin : public QWaylandDecorationPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QWaylandDecorationFactoryInterface_iid FILE "waylandtitlebar.json")
 public:
-    QWaylandAbstractDecoration* create(const QString&, const QStringList&) override { return new TTitleBar; }
+    QWaylandAbstractDecoration* create(const QString&, const QStringList&) override { return new TGameFrame; }
 };
 
 #include "waylandtitlebar.moc"

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+namespace zorvik {
+
+// What the desktop says about title bars and its style, as GNOME's own
+// programs follow it: the desktop portal's settings
+// (org.freedesktop.portal.Settings), read without waiting and followed
+// live. Until the portal answers, or where there is none, a GNOME session's
+// defaults hold, so the first painted board never waits for it.
+struct TDesktopLook {
+    // org.freedesktop.appearance color-scheme: 1, "prefer-dark".
+    bool Dark = false;
+    // org.gnome.desktop.wm.preferences button-layout: the buttons left of
+    // the colon go left, the others right ("appmenu:close").
+    QString ButtonLayout = QStringLiteral("appmenu:close");
+    // org.gnome.desktop.wm.preferences action-double-click-titlebar,
+    // action-middle-click-titlebar and action-right-click-titlebar.
+    QString DoubleClick = QStringLiteral("toggle-maximize");
+    QString MiddleClick = QStringLiteral("none");
+    QString RightClick = QStringLiteral("menu");
+    // org.gnome.desktop.wm.preferences titlebar-font, a Pango description
+    // ("Adwaita Sans Bold 11"); empty until the desktop names one.
+    QString TitleFont;
+
+    friend bool operator==(const TDesktopLook&, const TDesktopLook&) = default;
+};
+
+// Takes one setting, as the portal reports it (namespace, key, value), into
+// the look; anything unknown or of the wrong type leaves it as it was.
+void TakeSetting(TDesktopLook& look, const QString& group, const QString& key, const QVariant& value);
+
+// The look of the desktop this process runs on, shared by all its windows.
+class TDesktopSettings : public QObject {
+    Q_OBJECT
+public:
+    static TDesktopSettings& Instance();
+
+    const TDesktopLook& Look() const { return m_look; }
+
+    // Asks the portal, once; its answer and every later change come with
+    // Changed. Needs the application object.
+    void Start();
+
+signals:
+    void Changed();
+
+private:
+    explicit TDesktopSettings(QObject* parent = nullptr);
+    void Take(const QString& group, const QString& key, const QVariant& value);
+
+    TDesktopLook m_look;
+    bool m_started = false;
+};
+
+} // namespace zorvik
