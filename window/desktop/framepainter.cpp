@@ -113,32 +113,37 @@ void BoxBlur(std::vector<float>& plane, int lines, int length, int step, int lin
     }
 }
 
+// The shadows are soft enough to be worked out at half the logical pixels
+// and drawn stretched: a quarter of the work, and nothing to see.
+constexpr int ShadowCoarseness = 2;
+
 // The darkness of the shadows round the window, a plane of the surface's
-// logical pixels.
-std::vector<float> ShadowPlane(QSize surface, const QRectF& window, const auto& shadows)
+// pixels at that coarseness.
+std::vector<float> ShadowPlane(QSize plane, const QRectF& window, const auto& shadows)
 {
-    const int width = surface.width();
-    const int height = surface.height();
+    const int width = plane.width();
+    const int height = plane.height();
     std::vector<float> total(size_t(width) * height, 0.f);
-    QImage mask(surface, QImage::Format_Alpha8);
+    QImage mask(plane, QImage::Format_Alpha8);
     for (const TShadow& shadow : shadows) {
         mask.fill(0);
         {
             QPainter painter(&mask);
             painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(1.0 / ShadowCoarseness, 1.0 / ShadowCoarseness);
             painter.fillPath(WindowShape(window.translated(0, shadow.Down), shadow.Spread), Qt::black);
         }
-        std::vector<float> plane(total.size());
+        std::vector<float> layer(total.size());
         for (int y = 0; y < height; ++y) {
             const uchar* row = mask.constScanLine(y);
-            for (int x = 0; x < width; ++x) plane[size_t(y) * width + x] = row[x] / 255.f;
+            for (int x = 0; x < width; ++x) layer[size_t(y) * width + x] = row[x] / 255.f;
         }
-        for (int box : BoxWidths(shadow.Blur / 2)) {
-            BoxBlur(plane, height, width, 1, width, box);
-            BoxBlur(plane, width, height, width, 1, box);
+        for (int box : BoxWidths(shadow.Blur / 2 / ShadowCoarseness)) {
+            BoxBlur(layer, height, width, 1, width, box);
+            BoxBlur(layer, width, height, width, 1, box);
         }
         // Shadows lie over each other as layers of paint do.
-        for (size_t i = 0; i < total.size(); ++i) total[i] += float(shadow.Alpha) * plane[i] * (1 - total[i]);
+        for (size_t i = 0; i < total.size(); ++i) total[i] += float(shadow.Alpha) * layer[i] * (1 - total[i]);
     }
     return total;
 }
@@ -151,7 +156,7 @@ QColor WithAlpha(QColor colour, qreal share)
 
 void PaintSign(QPainter& painter, TTitleButton button, QPointF centre, const QColor& colour)
 {
-    painter.setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     const QRectF sign(centre - QPointF(4, 4), QSizeF(8, 8));
     switch (button) {
@@ -244,9 +249,10 @@ const QImage& TFramePainter::Shadow(const TFrameState& state)
     const TShadowKey key{state.Surface, state.Scale, state.Active};
     if (m_shadowKey == key) return m_shadow;
     const QRectF window = WindowArea(state.Surface);
-    const std::vector<float> plane = state.Active ? ShadowPlane(state.Surface, window, ActiveShadows)
-                                                  : ShadowPlane(state.Surface, window, InactiveShadows);
-    QImage shadow(state.Surface, QImage::Format_ARGB32_Premultiplied);
+    const QSize coarse = (state.Surface + QSize(ShadowCoarseness - 1, ShadowCoarseness - 1)) / ShadowCoarseness;
+    const std::vector<float> plane = state.Active ? ShadowPlane(coarse, window, ActiveShadows)
+                                                  : ShadowPlane(coarse, window, InactiveShadows);
+    QImage shadow(coarse, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < shadow.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(shadow.scanLine(y));
         for (int x = 0; x < shadow.width(); ++x)
@@ -258,7 +264,7 @@ const QImage& TFramePainter::Shadow(const TFrameState& state)
     m_shadow.fill(Qt::transparent);
     QPainter painter(&m_shadow);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(state.Surface)), shadow);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(coarse * ShadowCoarseness)), shadow);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     painter.fillPath(WindowShape(window, 0), Qt::black);
