@@ -250,8 +250,8 @@ const QImage& TFramePainter::Shadow(const TFrameState& state)
     if (m_shadowKey == key) return m_shadow;
     const QRectF window = WindowArea(state.Surface);
     const QSize coarse = (state.Surface + QSize(ShadowCoarseness - 1, ShadowCoarseness - 1)) / ShadowCoarseness;
-    const std::vector<float> plane = state.Active ? ShadowPlane(coarse, window, ActiveShadows)
-                                                  : ShadowPlane(coarse, window, InactiveShadows);
+    const std::vector<float> plane =
+        state.Active ? ShadowPlane(coarse, window, ActiveShadows) : ShadowPlane(coarse, window, InactiveShadows);
     QImage shadow(coarse, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < shadow.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(shadow.scanLine(y));
@@ -291,6 +291,15 @@ const QImage& TFramePainter::Frame(const TFrameState& state)
         return path;
     }());
     painter.fillPath(barShape, state.Active ? colours.Active : colours.Inactive);
+    // A faint light edge just inside the window's outline, which only a
+    // dark bar shows; one device pixel wide.
+    if (state.Dark) {
+        const qreal pixel = 1 / state.Scale;
+        painter.save();
+        painter.setClipPath(barShape);
+        painter.strokePath(WindowShape(WindowArea(state.Surface), -pixel / 2), QPen(QColor(255, 255, 255, 18), pixel));
+        painter.restore();
+    }
     // The line under the bar, one device pixel high, so that it stays sharp
     // at every scale.
     const qreal line = std::max<qreal>(1, std::round(state.Scale)) / state.Scale;
