@@ -14,13 +14,16 @@
 #include <QtWaylandClient/private/qwaylandabstractdecoration_p.h>
 #include <QtWaylandClient/private/qwaylanddecorationplugin_p.h>
 #include <QtWaylandClient/private/qwaylanddisplay_p.h>
+#include <QtWaylandClient/private/qwaylandinputdevice_p.h>
 #include <QtWaylandClient/private/qwaylandwindow_p.h>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleHints>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -48,6 +51,8 @@ public:
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { RepaintIfChanged(); });
         connect(&zorvik::TDesktopSettings::Instance(), &zorvik::TDesktopSettings::Changed, this,
             [this] { RepaintIfChanged(); });
+        m_leaveWatch.setInterval(100);
+        connect(&m_leaveWatch, &QTimer::timeout, this, [this] { WatchLeave(); });
     }
 
     QMargins margins(MarginsType type) const override
@@ -80,6 +85,7 @@ public:
     bool handleMouse(QWaylandInputDevice* input, const QPointF& local, const QPointF&, Qt::MouseButtons buttons,
         Qt::KeyboardModifiers) override
     {
+        m_input = input;
         const zorvik::TFrameState state = State();
         if (!zorvik::TitleBarArea(state.Surface).contains(local)) {
             Hover(std::nullopt);
@@ -170,10 +176,13 @@ private:
     {
         update();
         if (!window()->isVisible()) return;
-        if (QWidget* widget = QWidget::find(window()->winId()))
-            widget->update(QRect(0, 0, 1, 1));
-        else
-            window()->requestUpdate();
+        QWidget* widget = QWidget::find(window()->winId());
+        if (!widget) return window()->requestUpdate();
+        // One pixel of whatever is on top there; a window's own pixel under
+        // its children would give Qt nothing to paint.
+        QWidget* top = widget->childAt(0, 0);
+        if (!top) top = widget;
+        top->update(QRect(top->mapFrom(widget, QPoint(0, 0)), QSize(1, 1)));
     }
 
     void RepaintIfChanged()
@@ -181,11 +190,23 @@ private:
         if (m_painted != State()) Repaint();
     }
 
+    // Qt tells a frame nothing when the pointer leaves the window from the
+    // title bar; while a button shows the pointer over it, the frame looks
+    // where the pointer is.
     void Hover(std::optional<TTitleButton> button)
     {
         if (m_hovered == button) return;
         m_hovered = button;
+        if (button)
+            m_leaveWatch.start();
+        else
+            m_leaveWatch.stop();
         Repaint();
+    }
+
+    void WatchLeave()
+    {
+        if (!m_input || m_input->pointerFocus() != waylandWindow()) Hover(std::nullopt);
     }
 
     void Press(std::optional<TTitleButton> button)
@@ -245,6 +266,8 @@ private:
     bool m_touchInFrame = false;
     Qt::MouseButtons m_buttons;
     QElapsedTimer m_lastPress;
+    QPointer<QWaylandInputDevice> m_input;
+    QTimer m_leaveWatch;
     QPointF m_lastPressAt;
 };
 
