@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "window/desktop/desktopplatform.h"
+#include "window/desktop/desktopstyle.h"
 #include "window/gamesession.h"
 #include "window/desktop/screenscale.h"
 
@@ -12,8 +13,11 @@ int main(int argc, char* argv[])
     // The platform first: the scale policy depends on it.
     zorvik::ApplyPlatformChoice(argc, argv);
     zorvik::RoundScaleToWholePixels(argc, argv);
+    // Before QApplication takes -style from the command line.
+    const bool ownLook = zorvik::PlayerChoseLook(argc, argv);
     QApplication app(argc, argv);
     zorvik::SetUpApplication();
+    zorvik::FollowDesktopLook(ownLook);
     const int status = [&app] {
         zorvik::TGameSession session(zorvik::GameFolder());
         session.Window().show();

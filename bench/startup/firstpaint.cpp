@@ -3,6 +3,7 @@
 // from exec to a playable window can be taken.
 #include <QApplication>
 
+#include "window/desktop/desktopstyle.h"
 #include "window/gamesession.h"
 #include "quitafterfirstpaint.h"
 #include "window/desktop/screenscale.h"
@@ -10,8 +11,10 @@
 int main(int argc, char* argv[])
 {
     zorvik::RoundScaleToWholePixels();
+    const bool ownLook = zorvik::PlayerChoseLook(argc, argv);
     QApplication app(argc, argv);
     zorvik::SetUpApplication();
+    zorvik::FollowDesktopLook(ownLook);
     zorvik::TGameSession session(zorvik::GameFolder());
     TQuitAfterFirstPaint quitter;
     session.Window().findChild<QWidget*>(QStringLiteral("BoardView"))->installEventFilter(&quitter);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
+
+class QDBusConnection;
 
 namespace zorvik {
 
@@ -30,7 +33,11 @@ struct TDesktopLook {
 };
 
 // Takes one setting, as the portal reports it (namespace, key, value), into
-// the look; anything unknown or of the wrong type leaves it as it was.
+// the look; anything unknown or of the wrong type leaves it as it was. The
+// value may come in variants of its own (QDBusVariant), as the portal's old
+// Read gives it. A colour scheme other than 1 (dark) is light, as the portal
+// has any number it does not know read; a title bar action GNOME does not
+// know leaves the action as it was.
 void TakeSetting(TDesktopLook& look, const QString& group, const QString& key, const QVariant& value);
 
 // The look of the desktop this process runs on, shared by all its windows.
@@ -38,19 +45,32 @@ class TDesktopSettings : public QObject {
     Q_OBJECT
 public:
     static TDesktopSettings& Instance();
+    // A look of its own, apart from the application's: for tests.
+    explicit TDesktopSettings(QObject* parent = nullptr);
 
     const TDesktopLook& Look() const { return m_look; }
 
     // Asks the portal, once; its answer and every later change come with
     // Changed. Needs the application object.
     void Start();
+    // The same on another bus than the session's; the first Start or
+    // StartOn is the one that counts.
+    void StartOn(const QDBusConnection& bus);
+
+    // One setting as the portal tells it: namespace, key, value.
+    struct TSetting {
+        QString Group;
+        QString Key;
+        QVariant Value;
+    };
 
 signals:
     void Changed();
 
 private:
-    explicit TDesktopSettings(QObject* parent = nullptr);
-    void Take(const QString& group, const QString& key, const QVariant& value);
+    // Settings that came in one answer or signal: one Changed for them all,
+    // and none when they leave the look as it was.
+    void Take(const QList<TSetting>& settings);
 
     TDesktopLook m_look;
     bool m_started = false;
