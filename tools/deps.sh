@@ -39,7 +39,18 @@ desktop-file-utils appstream libglib2.0-bin $TITLE_BAR_PKGS"
   PKGS="$PKGS kwin-wayland kwin-style-breeze libwayland-dev plasma-wayland-protocols"
   # GNOME Shell on Wayland with its Xwayland, the script host that asks it
   # about its windows, and the bus daemon of the private sessions.
-  PKGS="$PKGS gnome-shell gjs xwayland dbus-daemon" ;;
+  PKGS="$PKGS gnome-shell gjs xwayland dbus-daemon"
+  # The desktop portals a GNOME session starts, through which programs read
+  # the desktop's colour scheme; a GNOME program to set the game's frame
+  # against; the title bars' font where the archive has the one its GNOME
+  # names (Cantarell up to GNOME 47, Adwaita Sans from 48 on: Debian 13 has
+  # none of it, and its programs and the game alike get fontconfig's
+  # stand-in for it; Cantarell is what Debian 13's GNOME shows elsewhere).
+  PKGS="$PKGS xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-gtk gnome-text-editor"
+  case "$codename" in
+  bookworm | trixie) PKGS="$PKGS fonts-cantarell" ;;
+  *) PKGS="$PKGS fonts-adwaita-sans" ;;
+  esac ;;
 # The tools that build and check the package; what the build itself needs
 # comes from debian/control's Build-Depends, below.
 package) PKGS="build-essential debhelper dpkg-dev lintian" ;;

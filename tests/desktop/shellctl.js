@@ -11,6 +11,19 @@
 //   gjs shellctl.js screenshot FILE  saves the whole screen as a PNG
 //   gjs shellctl.js click X Y        moves the pointer to the screen point
 //                                    (X, Y) and clicks the left button there
+//   gjs shellctl.js move X Y         moves the pointer there, no button (a
+//                                    hover)
+//   gjs shellctl.js touch X Y        a tap of the virtual touchscreen at
+//                                    (X, Y): one finger down and up
+//   gjs shellctl.js activate TITLE   activates the window of that title as
+//                                    the shell does on a click or from its
+//                                    overview (Meta.Window.activate)
+//   gjs shellctl.js has-name NAME    exits 0 when NAME has an owner on the
+//                                    session bus, 1 when not
+//   gjs shellctl.js portal-setting NAMESPACE KEY
+//                                    prints what the desktop portal's
+//                                    Settings say (ReadOne, or Read before
+//                                    its version 2) as JSON
 //   gjs shellctl.js key NAME...      presses and releases each key, named as
 //                                    Clutter names its key symbols (Tab,
 //                                    space, Return, a, ...)
@@ -28,7 +41,8 @@
 // maximized, modal (Mutter takes it as a modal
 // dialog), x11 (an X client, through Xwayland), clientDecorated (the client
 // draws its own title bar, whose buttons Mutter neither knows nor
-// draws), wmClass}.
+// draws), wmClass, buffer ([x, y, width, height] of all the window's
+// surface shows, shadows included)}.
 //
 // Exits 1 with a message on stderr when the shell does not answer or the
 // code fails.
@@ -70,6 +84,9 @@ const WindowsCode = `(() => {
             clientDecorated: typeof w.is_client_decorated === 'function' ? w.is_client_decorated()
                 : w.get_client_type() === Meta.WindowClientType.WAYLAND || !w.decorated,
             wmClass: w.get_wm_class(),
+            // What the window's surface covers, shadows of a title bar the
+            // client draws included.
+            buffer: (b => [b.x, b.y, b.width, b.height])(w.get_buffer_rect()),
         };
     });
 })()`;
@@ -86,6 +103,61 @@ function clickCode(x, y) {
         pointer.notify_button(now(), Clutter.BUTTON_PRIMARY, Clutter.ButtonState.RELEASED);
         return true;
     })()`;
+}
+
+function moveCode(x, y) {
+    return `(() => {
+        globalThis.zorvikTest.pointer.notify_absolute_motion(imports.gi.GLib.get_monotonic_time(), ${x}, ${y});
+        return true;
+    })()`;
+}
+
+// One finger, slot 0, down and up at once: what a tap is to a window.
+function touchCode(x, y) {
+    return `(() => {
+        const now = () => imports.gi.GLib.get_monotonic_time();
+        const touch = globalThis.zorvikTest.touchscreen;
+        touch.notify_touch_down(now(), 0, ${x}, ${y});
+        touch.notify_touch_up(now(), 0);
+        return true;
+    })()`;
+}
+
+function activateCode(title) {
+    return `(() => {
+        const w = global.display.list_all_windows().find(w => w.get_title() === ${JSON.stringify(title)});
+        if (!w)
+            throw new Error('no window ' + ${JSON.stringify(title)});
+        w.activate(global.get_current_time());
+        return true;
+    })()`;
+}
+
+function hasName(name) {
+    const [owned] = Gio.DBus.session.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus',
+        'org.freedesktop.DBus', 'NameHasOwner', new GLib.Variant('(s)', [name]), new GLib.VariantType('(b)'),
+        Gio.DBusCallFlags.NONE, 120000, null).deepUnpack();
+    return owned;
+}
+
+// The portal's Settings, as a program reads them; a value that comes
+// boxed twice in Read (version 1) unboxed as ReadOne gives it.
+function portalSetting(namespace, key) {
+    const call = (method, type) => Gio.DBus.session.call_sync('org.freedesktop.portal.Desktop',
+        '/org/freedesktop/portal/desktop', 'org.freedesktop.portal.Settings', method,
+        new GLib.Variant('(ss)', [namespace, key]), new GLib.VariantType(type), Gio.DBusCallFlags.NONE, 120000,
+        null);
+    let value;
+    try {
+        value = call('ReadOne', '(v)').get_child_value(0).get_variant();
+    } catch (e) {
+        if (!String(e.message).includes('UnknownMethod'))
+            throw e;
+        value = call('Read', '(v)').get_child_value(0).get_variant();
+        while (value.get_type_string() === 'v')
+            value = value.get_variant();
+    }
+    return value.deepUnpack();
 }
 
 function keyCode(names) {
@@ -179,8 +251,25 @@ function main(args) {
     case 'key':
         evaluate(keyCode(rest));
         return 0;
+    case 'move':
+    case 'touch':
+        if (rest.length !== 2 || rest.some(v => !/^-?\d+(\.\d+)?$/.test(v)))
+            throw new Error(`usage: ${command} X Y`);
+        evaluate((command === 'move' ? moveCode : touchCode)(Number(rest[0]), Number(rest[1])));
+        return 0;
+    case 'activate':
+        evaluate(activateCode(rest.join(' ')));
+        return 0;
+    case 'has-name':
+        return hasName(rest[0]) ? 0 : 1;
+    case 'portal-setting':
+        if (rest.length !== 2)
+            throw new Error('usage: portal-setting NAMESPACE KEY');
+        print(JSON.stringify(portalSetting(rest[0], rest[1])));
+        return 0;
     default:
-        printerr('usage: gjs shellctl.js eval CODE | ready | windows | screenshot FILE | monitor | scale S | click X Y | key NAME...');
+        printerr('usage: gjs shellctl.js eval CODE | ready | windows | screenshot FILE | monitor | scale S | click X Y | ' +
+            'move X Y | touch X Y | activate TITLE | key NAME... | has-name NAME | portal-setting NAMESPACE KEY');
         return 2;
     }
 }

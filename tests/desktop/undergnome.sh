@@ -187,6 +187,9 @@ if [ "${major:-0}" -ge 45 ]; then
 else
   cp "$here/extension/extension.js" "$here/extension/session.js" "$extension/"
 fi
+# The desktop behind the windows is one flat colour, the same in light and
+# dark, so that what a window's frame and shadow do to it can be measured.
+background='#80b0e0'
 # No welcome tour, no animations to wait for, the extension on, whatever
 # shell versions its metadata names (a newer GNOME Shell loads it all the
 # same: nothing it uses has changed since GNOME 45 took modules); no hot
@@ -206,7 +209,22 @@ enable-hot-corners=false
 
 [org/gnome/desktop/peripherals/keyboard]
 repeat=false
+
+[org/gnome/desktop/background]
+picture-uri=''
+picture-uri-dark=''
+primary-color='$background'
+secondary-color='$background'
+color-shading-type='solid'
 EOF
+# A session dark from the start, and settings of a test's own (key file
+# lines; a group named again adds its keys to those above).
+if [ -n "${ZORVIK_GNOME_DARK:-}" ]; then
+  printf "\n[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n" >>"$home/.config/glib-2.0/settings/keyfile"
+fi
+if [ -n "${ZORVIK_GNOME_SETTINGS:-}" ]; then
+  printf '\n%s\n' "$ZORVIK_GNOME_SETTINGS" >>"$home/.config/glib-2.0/settings/keyfile"
+fi
 
 # From here on this script, GNOME Shell and the command live in the session.
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
@@ -228,6 +246,7 @@ start_group shell gnome-shell --wayland --headless --virtual-monitor "$monitor" 
   --wayland-display="$socket"
 shell_group=$(cat "$top/shell.group")
 shellctl() { gjs "$here/shellctl.js" "$@"; }
+quietly() { "$@" 2>/dev/null; }
 # Two minutes by the clock for a shell that never comes up, however long
 # each question takes on a busy machine.
 deadline=$(($(date +%s) + 120))
@@ -270,6 +289,30 @@ if [ -n "$scale" ]; then
   }
   await gsd-xsettings xsettings_up
 fi
+# ---- The desktop portals -------------------------------------------------------
+# As a GNOME session has them: GNOME's backend and GTK's as its fallback,
+# then the portal itself, which hands the desktop's settings on to
+# programs (org.freedesktop.portal.Settings). Each is up once it owns its
+# name on the session bus; the portal once its Settings answer for the
+# colour scheme.
+portals=/usr/libexec
+if [ -x "$portals/xdg-desktop-portal" ] && [ -x "$portals/xdg-desktop-portal-gnome" ]; then
+  # What GNOME's session brings in gnome-portals.conf, for a portal that no
+  # longer reads its backends' UseIn=.
+  mkdir -p "$home/.config/xdg-desktop-portal"
+  printf '[preferred]\ndefault=gnome;gtk;\n' >"$home/.config/xdg-desktop-portal/gnome-portals.conf"
+  for backend in gnome gtk; do
+    [ -x "$portals/xdg-desktop-portal-$backend" ] || continue
+    start_group "portal-$backend" env ${x_display:+DISPLAY="$x_display"} ${x_auth:+XAUTHORITY="$x_auth"} \
+      WAYLAND_DISPLAY="$socket" "$portals/xdg-desktop-portal-$backend"
+    await "xdg-desktop-portal-$backend" quietly shellctl has-name "org.freedesktop.impl.portal.desktop.$backend"
+  done
+  start_group portal env ${x_display:+DISPLAY="$x_display"} ${x_auth:+XAUTHORITY="$x_auth"} \
+    WAYLAND_DISPLAY="$socket" "$portals/xdg-desktop-portal"
+  await xdg-desktop-portal quietly shellctl has-name org.freedesktop.portal.Desktop
+  await "the portal's settings" quietly shellctl portal-setting org.freedesktop.appearance color-scheme >/dev/null
+fi
+
 rss=$(sed -n 's/^VmRSS:[[:space:]]*//p' "/proc/$shell_group/status" 2>/dev/null || true)
 echo "undergnome: $(gnome-shell --version) up in ${up_ms} ms, resident ${rss:-?}, Xwayland display ${x_display:-none}" >&2
 

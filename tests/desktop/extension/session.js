@@ -5,7 +5,7 @@
 //
 // - Unsafe mode: org.gnome.Shell.Eval and org.gnome.Shell.Screenshot answer
 //   any caller on the (private) session bus.
-// - A virtual pointer and keyboard, made at once, so that the seat offers
+// - A virtual pointer, keyboard and touchscreen, made at once, so that the seat offers
 //   both to the clients from the start; tests drive them through Eval
 //   (globalThis.zorvikTest, which Eval reaches on every version, where the
 //   shell's own modules are out of its reach from 45 on).
@@ -31,6 +31,7 @@ var TestSession = class TestSession {
         globalThis.zorvikTest = {
             pointer: seat.create_virtual_device(this._clutter.InputDeviceType.POINTER_DEVICE),
             keyboard: seat.create_virtual_device(this._clutter.InputDeviceType.KEYBOARD_DEVICE),
+            touchscreen: seat.create_virtual_device(this._clutter.InputDeviceType.TOUCHSCREEN_DEVICE),
             // Started up, and the overview left. A shell busy with its start
             // can show the overview again after the first leave, or ignore a
             // leave asked for while it is still opening the overview: each
