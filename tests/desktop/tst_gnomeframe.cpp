@@ -290,9 +290,12 @@ void TestGnomeFrame::cleanup()
 
 TScreen TestGnomeFrame::Await(const std::function<bool(const TScreen&)>& ready)
 {
-    TScreen s;
+    // A bar's colour changes in steps (GTK's transitions, Mutter's frames
+    // too): a look counts once the one before it showed the same colours.
+    TScreen s, before;
     const bool done = QTest::qWaitFor(
         [&] {
+            before = s;
             s = TScreen();
             for (const QJsonValue w : QJsonDocument::fromJson(Shell({QStringLiteral("windows")})).array()) {
                 const QString title = w[QStringLiteral("title")].toString();
@@ -308,7 +311,9 @@ TScreen TestGnomeFrame::Await(const std::function<bool(const TScreen&)>& ready)
             s.GameFrame = MeasureFrame(s.Shot, Device(Frame(s.Game)), Desktop);
             if (!s.Editor.isEmpty()) s.EditorFrame = MeasureFrame(s.Shot, Device(Frame(s.Editor)), Desktop);
             if (!s.Dialog.isEmpty()) s.DialogFrame = MeasureFrame(s.Shot, Device(Frame(s.Dialog)), Desktop);
-            return ready(s);
+            const bool settled = s.GameFrame.Bar == before.GameFrame.Bar && s.EditorFrame.Bar == before.EditorFrame.Bar
+                && s.DialogFrame.Bar == before.DialogFrame.Bar;
+            return ready(s) && settled;
         },
         Deadline);
     if (!done) {
@@ -541,9 +546,12 @@ void TestGnomeFrame::darkWithTheDesktop()
         QVERIFY2(!light.Shot.isNull(), "the game's panel was not light in a light session");
         QVERIFY(SetScheme(true));
     }
-    const TScreen dark =
-        Activate(MainTitle, [&](const TScreen& s) { return Luma(s.GameFrame.Bar) < DarkLuma && panel(s) < DarkLuma; });
-    QVERIFY2(!dark.Shot.isNull(), "the game's bar and panel never turned dark");
+    const TScreen dark = Activate(MainTitle, [&](const TScreen& s) { return panel(s) < DarkLuma; });
+    QVERIFY2(!dark.Shot.isNull(), "the game's control panel never turned dark");
+    // Mutter draws an X window's frame dark when the window asks for it
+    // (_GTK_THEME_VARIANT=dark), as GTK's programs do.
+    const TScreen bar = Activate(MainTitle, [&](const TScreen& s) { return Luma(s.GameFrame.Bar) < DarkLuma; });
+    QVERIFY2(!bar.Shot.isNull(), "the game's title bar never turned dark");
 
     // The board: the outline as thick as the scale makes it all round, only
     // the pictures' own colours, every robot one picture.
