@@ -144,13 +144,16 @@ void TestDarkFrame::framesFollowTheColours()
     for (const char* name : {"main", "scores", "message"}) {
         const xcb_window_t window = windows.Window(name);
         QVERIFY2(window, name);
-        QCOMPARE(Variant(window), whileDark);
+        const QByteArray variant = Variant(window);
+        QVERIFY2(variant == whileDark, qPrintable(QStringLiteral("%1 says %2").arg(name, variant)));
     }
 
     portal.Change(Appearance, Scheme, 2u);
     QVERIFY(windows.Said("look light"));
-    for (const char* name : {"main", "scores", "message"})
-        QCOMPARE(Variant(windows.Window(name)), QByteArray("(none)"));
+    for (const char* name : {"main", "scores", "message"}) {
+        const QByteArray variant = Variant(windows.Window(name));
+        QVERIFY2(variant == "(none)", qPrintable(QStringLiteral("%1 says %2").arg(name, variant)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDarkFrame)
