@@ -23,12 +23,12 @@ codename=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
 TITLE_BAR_PKGS="qt6-wayland-private-dev qt6-base-private-dev qt6-wayland"
 [ "$codename" = bookworm ] && TITLE_BAR_PKGS=""
 case "$job" in
-play) PKGS="cmake g++ make qt6-base-dev fonts-ipafont-gothic $TITLE_BAR_PKGS"
+play) PKGS="cmake g++ make qt6-base-dev libxcb1-dev fonts-ipafont-gothic $TITLE_BAR_PKGS"
   case "${2:-}" in
   --virtual-display) PKGS="$PKGS xvfb xauth" ;;
   --wayland) PKGS="$PKGS qt6-wayland" ;;
   esac ;;
-test) PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
+test) PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev \
 libbenchmark-dev fonts-ipafont-gothic fonts-noto-cjk xvfb xauth \
 desktop-file-utils appstream libglib2.0-bin $TITLE_BAR_PKGS"
   # Qt's native Wayland platform, and a headless compositor to test it under;
