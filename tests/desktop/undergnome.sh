@@ -21,9 +21,23 @@
 # and the home. QT_QPA_PLATFORM is passed on as it is: leave it unset to let
 # Qt choose as on a desktop. Beside those:
 #   ZORVIK_SHELLCTL   the helper that asks the shell (gjs "$ZORVIK_SHELLCTL"
-#                     windows | screenshot FILE | click X Y | key NAME... |
+#                     windows | screenshot FILE | click X Y | move X Y |
+#                     touch X Y | activate TITLE | key NAME... |
+#                     has-name NAME | portal-setting NAMESPACE KEY |
 #                     eval CODE; see shellctl.js)
 #   ZORVIK_GNOME_LOG  GNOME Shell's output, to read when something is off
+#
+# The desktop portals start once the shell is up, as in a GNOME session:
+# xdg-desktop-portal-gnome, -gtk as its fallback, then xdg-desktop-portal
+# (package names alike), each awaited on the bus, the portal until its
+# Settings answer for org.freedesktop.appearance color-scheme. They read
+# the session's key file through GSettings, whose key file backend watches
+# the file: `gsettings set org.gnome.desktop.interface color-scheme
+# prefer-dark` inside the session reaches the portal's SettingChanged at
+# once (seen on GNOME 43, 48 and 50), no dconf needed. The desktop behind
+# the windows is one flat colour, #80b0e0, for shots that measure frames.
+# ZORVIK_GNOME_DARK=1 starts the session dark; ZORVIK_GNOME_SETTINGS adds
+# key file lines of a test's own ("[org/gnome/...]\nkey=value").
 #
 # ZORVIK_GNOME_MONITOR gives the virtual monitor another size (WxH, or
 # WxH@R), for a look at a larger screen; tests keep 1280 × 800.
