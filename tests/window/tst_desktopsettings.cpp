@@ -51,9 +51,10 @@ TDesktopLook DarkDesktop()
 
 QString Described(const TDesktopLook& look)
 {
-    return QStringLiteral("dark %1, buttons \"%2\", clicks %3/%4/%5, font \"%6\"")
+    return QStringLiteral("dark %1, buttons \"%2\", clicks %3/%4/%5, font \"%6\", programs' font \"%7\"")
         .arg(look.Dark)
-        .arg(look.ButtonLayout, look.DoubleClick, look.MiddleClick, look.RightClick, look.TitleFont);
+        .arg(
+            look.ButtonLayout, look.DoubleClick, look.MiddleClick, look.RightClick, look.TitleFont, look.InterfaceFont);
 }
 
 } // namespace
@@ -134,6 +135,11 @@ void TestDesktopSettings::takeSetting_data()
         << plain << WindowManager << QStringLiteral("titlebar-font")
         << QVariant::fromValue(QDBusVariant(QStringLiteral("Sans 10")))
         << with([](TDesktopLook& l) { l.TitleFont = QStringLiteral("Sans 10"); });
+    QTest::newRow("programs' font") << plain << QStringLiteral("org.gnome.desktop.interface")
+                                    << QStringLiteral("font-name") << QVariant(QStringLiteral("Cantarell 11"))
+                                    << with([](TDesktopLook& l) { l.InterfaceFont = QStringLiteral("Cantarell 11"); });
+    QTest::newRow("programs' font of another namespace")
+        << plain << WindowManager << QStringLiteral("font-name") << QVariant(QStringLiteral("Cantarell 11")) << plain;
 }
 
 void TestDesktopSettings::takeSetting()

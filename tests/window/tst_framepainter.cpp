@@ -151,30 +151,41 @@ void TestFramePainter::barAction()
 
 void TestFramePainter::titleFont_data()
 {
-    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("titleBar");
+    QTest::addColumn<QString>("programs");
     QTest::addColumn<QStringList>("families");
     QTest::addColumn<qreal>("points");
     QTest::addColumn<bool>("italic");
 
-    QTest::newRow("GNOME 48") << "Adwaita Sans Bold 11" << QStringList{"Adwaita Sans", "Cantarell"} << 11.0 << false;
+    const QString none;
+    QTest::newRow("GNOME 48") << "Adwaita Sans Bold 11"
+                              << "Adwaita Sans 11" << QStringList{"Adwaita Sans", "sans-serif"} << 11.0 << false;
+    QTest::newRow("Debian 13: the programs' family next")
+        << "Adwaita Sans Bold 11"
+        << "Cantarell 11" << QStringList{"Adwaita Sans", "Cantarell", "sans-serif"} << 11.0 << false;
     QTest::newRow("regular, fractional size")
-        << "Cantarell 10.5" << QStringList{"Cantarell", "Adwaita Sans"} << 10.5 << false;
-    QTest::newRow("styles") << "DejaVu Sans Semi-Bold Italic 12" << QStringList{"DejaVu Sans"} << 12.0 << true;
-    QTest::newRow("a list of families") << "Noto Sans,DejaVu Sans 9" << QStringList{"Noto Sans", "DejaVu Sans"} << 9.0
-                                        << false;
-    QTest::newRow("no size") << "Cantarell Bold" << QStringList{"Cantarell"} << 11.0 << false;
-    QTest::newRow("nothing") << "" << QStringList{"Adwaita Sans", "Cantarell"} << 11.0 << false;
-    QTest::newRow("a size out of bounds") << "Sans 5000" << QStringList{"Sans 5000"} << 11.0 << false;
+        << "Cantarell 10.5" << none << QStringList{"Cantarell", "sans-serif"} << 10.5 << false;
+    QTest::newRow("styles") << "DejaVu Sans Semi-Bold Italic 12" << none << QStringList{"DejaVu Sans"} << 12.0 << true;
+    QTest::newRow("a list of families") << "Noto Sans,DejaVu Sans 9" << none << QStringList{"Noto Sans", "DejaVu Sans"}
+                                        << 9.0 << false;
+    QTest::newRow("no size: the programs' is not taken")
+        << "Cantarell Bold"
+        << "Cantarell 14" << QStringList{"Cantarell", "sans-serif"} << 11.0 << false;
+    QTest::newRow("no title-bar font") << none << "Noto Sans 10" << QStringList{"Noto Sans", "sans-serif"} << 11.0
+                                       << false;
+    QTest::newRow("nothing") << none << none << QStringList{"Adwaita Sans", "Cantarell", "sans-serif"} << 11.0 << false;
+    QTest::newRow("a size out of bounds") << "Sans 5000" << none << QStringList{"Sans 5000"} << 11.0 << false;
 }
 
 void TestFramePainter::titleFont()
 {
-    QFETCH(QString, description);
+    QFETCH(QString, titleBar);
+    QFETCH(QString, programs);
     QFETCH(QStringList, families);
     QFETCH(qreal, points);
     QFETCH(bool, italic);
 
-    const QFont font = zorvik::TitleFont(description);
+    const QFont font = zorvik::TitleFont(titleBar, programs);
     QCOMPARE(font.families().mid(0, families.size()), families);
     QCOMPARE(font.pointSizeF(), points);
     QCOMPARE(font.weight(), QFont::Bold);
@@ -193,18 +204,18 @@ void TestFramePainter::buttonsInTheBar()
 
     const QRectF close = zorvik::ButtonArea(state, TTitleButton::Close);
     const QRectF minimize = zorvik::ButtonArea(state, TTitleButton::Minimize);
-    QCOMPARE(close.right(), window.right() - 8);
+    QCOMPARE(close.right(), window.right() - 11);
     QCOMPARE(close.center().y(), bar.center().y());
-    QCOMPARE(minimize.right(), close.left() - 11);
+    QCOMPARE(minimize.right(), close.left() - 13);
     QVERIFY(zorvik::ButtonArea(state, TTitleButton::Maximize).isEmpty());
     QCOMPARE(zorvik::ButtonAt(state, close.center()), std::optional(TTitleButton::Close));
-    QCOMPARE(zorvik::ButtonAt(state, close.topRight() + QPointF(3, -3)), std::optional(TTitleButton::Close));
+    QCOMPARE(zorvik::ButtonAt(state, close.topRight() + QPointF(4, -4)), std::optional(TTitleButton::Close));
     QCOMPARE(zorvik::ButtonAt(state, minimize.center()), std::optional(TTitleButton::Minimize));
     QCOMPARE(zorvik::ButtonAt(state, bar.center()), std::nullopt);
     QCOMPARE(zorvik::ButtonAt(state, QPointF(close.center().x(), bar.bottom() + 2)), std::nullopt);
 
     state.Buttons = zorvik::ButtonLayout(QStringLiteral("close:"), MainWindow);
-    QCOMPARE(zorvik::ButtonArea(state, TTitleButton::Close).left(), window.left() + 8);
+    QCOMPARE(zorvik::ButtonArea(state, TTitleButton::Close).left(), window.left() + 11);
     QCOMPARE(zorvik::ButtonAt(state, close.center()), std::nullopt);
 }
 

@@ -24,6 +24,7 @@ const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString SettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString Appearance = QStringLiteral("org.freedesktop.appearance");
 const QString WindowManager = QStringLiteral("org.gnome.desktop.wm.preferences");
+const QString Interface = QStringLiteral("org.gnome.desktop.interface");
 
 // Every setting the look is made of, by namespace: what a portal without
 // ReadAll is asked for one by one.
@@ -33,6 +34,7 @@ const QList<QPair<QString, QStringList>> SettingsRead = {
         {QStringLiteral("button-layout"), QStringLiteral("action-double-click-titlebar"),
             QStringLiteral("action-middle-click-titlebar"), QStringLiteral("action-right-click-titlebar"),
             QStringLiteral("titlebar-font")}},
+    {Interface, {QStringLiteral("font-name")}},
 };
 
 // What GNOME's window manager lets a click on a title bar do
@@ -80,6 +82,8 @@ void TakeSetting(TDesktopLook& look, const QString& group, const QString& key, c
             TakeString(look.RightClick, value, TitleBarActions);
         else if (key == QLatin1String("titlebar-font") && !value.toString().isEmpty())
             TakeString(look.TitleFont, value);
+    } else if (group == Interface) {
+        if (key == QLatin1String("font-name") && !value.toString().isEmpty()) TakeString(look.InterfaceFont, value);
     }
 }
 

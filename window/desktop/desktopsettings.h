@@ -28,6 +28,10 @@ struct TDesktopLook {
     // org.gnome.desktop.wm.preferences titlebar-font, a Pango description
     // ("Adwaita Sans Bold 11"); empty until the desktop names one.
     QString TitleFont;
+    // org.gnome.desktop.interface font-name, the font of GNOME's programs,
+    // whose family the title takes where the title-bar font's is missing
+    // ("Cantarell 11"); empty until the desktop names one.
+    QString InterfaceFont;
 
     friend bool operator==(const TDesktopLook&, const TDesktopLook&) = default;
 };

@@ -41,12 +41,13 @@ constexpr qreal FacePressed = 0.30;
 // Out of focus, what the title bar holds fades to half.
 constexpr qreal InactiveOpacity = 0.5;
 
-// The buttons: a round face of 22 pixels, 30 pixels a button, 3 between
-// two, 4 from the window's edge, centred on the bar.
-constexpr qreal FaceSide = 22;
-constexpr qreal ButtonSide = 30;
+// The buttons as GNOME's programs lay them out: a round face of 24
+// pixels, 34 pixels a button, 3 between two, 6 from the window's edge,
+// centred on the bar.
+constexpr qreal FaceSide = 24;
+constexpr qreal ButtonSide = 34;
 constexpr qreal ButtonSpacing = 3;
-constexpr qreal BarPadding = 4;
+constexpr qreal BarPadding = 6;
 
 // One soft shadow, as a style sheet gives it: offset down, blur radius,
 // spread, and its darkness.
@@ -158,7 +159,7 @@ void PaintSign(QPainter& painter, TTitleButton button, QPointF centre, const QCo
 {
     painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
-    const QRectF sign(centre - QPointF(4, 4), QSizeF(8, 8));
+    const QRectF sign(centre - QPointF(4.5, 4.5), QSizeF(9, 9));
     switch (button) {
     case TTitleButton::Close:
         painter.drawLine(sign.topLeft(), sign.bottomRight());
@@ -171,38 +172,60 @@ void PaintSign(QPainter& painter, TTitleButton button, QPointF centre, const QCo
 
 } // namespace
 
-QFont TitleFont(const QString& description)
+namespace {
+
+// A Pango font description's families, size in points (0 where it names
+// none) and slant.
+struct TFontDescription {
+    QStringList Families;
+    qreal Points = 0;
+    bool Italic = false;
+};
+
+TFontDescription Described(const QString& description)
 {
     static const QStringList styleWords{"normal", "roman", "oblique", "italic", "small-caps", "ultra-condensed",
         "extra-condensed", "condensed", "semi-condensed", "semi-expanded", "expanded", "extra-expanded",
         "ultra-expanded", "thin", "ultra-light", "extra-light", "light", "semi-light", "demi-light", "book", "regular",
         "medium", "semi-bold", "demi-bold", "bold", "ultra-bold", "extra-bold", "heavy", "black", "ultra-heavy",
         "extra-heavy"};
+    TFontDescription described;
     QStringList words = description.simplified().split(' ', Qt::SkipEmptyParts);
-    qreal points = 11;
     if (!words.isEmpty()) {
         bool number = false;
         const qreal size = words.constLast().toDouble(&number);
         if (number && size > 0 && size < 200) {
-            points = size;
+            described.Points = size;
             words.removeLast();
         }
     }
-    bool italic = false;
     while (!words.isEmpty() && styleWords.contains(words.constLast().toLower())) {
         const QString word = words.takeLast().toLower();
-        italic = italic || word == QLatin1String("italic") || word == QLatin1String("oblique");
+        described.Italic = described.Italic || word == QLatin1String("italic") || word == QLatin1String("oblique");
     }
-    QStringList families;
     for (const QString& family : words.join(' ').split(',', Qt::SkipEmptyParts))
-        if (!family.trimmed().isEmpty()) families << family.trimmed();
-    families << QStringLiteral("Adwaita Sans") << QStringLiteral("Cantarell") << QStringLiteral("sans-serif");
+        if (!family.trimmed().isEmpty()) described.Families << family.trimmed();
+    return described;
+}
+
+} // namespace
+
+QFont TitleFont(const QString& titleBar, const QString& programs)
+{
+    const TFontDescription title = Described(titleBar);
+    QStringList families = title.Families;
+    // A family the system lacks gives way to the next, as GNOME's programs
+    // take their own font for titles, and at the end to the system's
+    // sans-serif face.
+    families << Described(programs).Families;
+    if (families.isEmpty()) families << QStringLiteral("Adwaita Sans") << QStringLiteral("Cantarell");
+    families << QStringLiteral("sans-serif");
     families.removeDuplicates();
     QFont font;
     font.setFamilies(families);
-    font.setPointSizeF(points);
+    font.setPointSizeF(title.Points > 0 ? title.Points : 11);
     font.setWeight(QFont::Bold);
-    font.setItalic(italic);
+    font.setItalic(title.Italic);
     return font;
 }
 

@@ -28,11 +28,13 @@ struct TFrameState {
     friend bool operator==(const TFrameState&, const TFrameState&) = default;
 };
 
-// The title font from the desktop's description of it, in Pango's words
-// ("Adwaita Sans Bold 11": the family, then styles, then the size in
-// points), always bold, as GNOME's title bars draw it; GNOME's default
-// where the description names no family or no size.
-QFont TitleFont(const QString& description);
+// The title font from the desktop's descriptions of its title-bar font
+// and of its programs' font, in Pango's words ("Adwaita Sans Bold 11":
+// the family, then styles, then the size in points): the title-bar font's
+// family, or where the system lacks it the programs' font's, always bold,
+// as GNOME's title bars draw it, at the title-bar font's size; GNOME's
+// default family or size where neither names one.
+QFont TitleFont(const QString& titleBar, const QString& programs = {});
 
 // The window as a person sees it, title bar included, inside the surface.
 QRectF WindowArea(QSize surface);

@@ -30,7 +30,7 @@ inline constexpr QMargins ShadowMargins(4 * FrameUnit, 3 * FrameUnit, 4 * FrameU
 inline constexpr QMargins FrameMargins = ShadowMargins + QMargins(0, TitleBarHeight, 0, 0);
 
 // The radius of the window's top corners.
-inline constexpr int CornerRadius = 15;
+inline constexpr int CornerRadius = 12;
 
 // The buttons a title bar can show.
 enum class TTitleButton { Minimize, Maximize, Close };

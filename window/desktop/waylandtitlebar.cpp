@@ -29,6 +29,8 @@
 
 #include <wayland-client-protocol.h>
 
+#include <utility>
+
 #include "window/desktop/desktopsettings.h"
 #include "window/desktop/framepainter.h"
 #include "window/desktop/titlebar.h"
@@ -53,6 +55,8 @@ public:
             [this] { RepaintIfChanged(); });
         m_leaveWatch.setInterval(100);
         connect(&m_leaveWatch, &QTimer::timeout, this, [this] { WatchLeave(); });
+        m_liftWatch.setInterval(20);
+        connect(&m_liftWatch, &QTimer::timeout, this, [this] { WatchLift(); });
     }
 
     QMargins margins(MarginsType type) const override
@@ -116,33 +120,36 @@ public:
         return true;
     }
 
-    // A tap on a button is a click. Wayland says nowhere a finger leaves
-    // the screen, so the button is the one the finger came down on.
+    // A tap on a button is a click: the finger down on it and up again
+    // without leaving it. Qt hands a frame the finger's last lift only
+    // after it has let go of the window (its touch focus), so a frame that
+    // waits for it never hears of it; the frame watches for the finger to
+    // go instead.
     bool handleTouch(QWaylandInputDevice* input, const QPointF& local, const QPointF&, QEventPoint::State state,
         Qt::KeyboardModifiers) override
     {
         const zorvik::TFrameState frame = State();
-        if (state == QEventPoint::Pressed) {
-            m_touchInFrame = !zorvik::WindowArea(frame.Surface).contains(local)
-                || zorvik::TitleBarArea(frame.Surface).contains(local);
+        switch (state) {
+        case QEventPoint::Pressed:
+            m_touchInFrame = zorvik::TitleBarArea(frame.Surface).contains(local);
             if (!m_touchInFrame) return false;
+            m_touchInput = input;
             m_touchButton = zorvik::ButtonAt(frame, local);
             if (m_touchButton) {
                 Press(m_touchButton);
-            } else if (zorvik::TitleBarArea(frame.Surface).contains(local)) {
+                m_liftWatch.start();
+            } else {
                 startMove(input, Qt::LeftButton);
             }
             return true;
+        case QEventPoint::Updated:
+            // A finger that slides off the button lets it go, as a pointer
+            // released elsewhere does.
+            if (m_touchButton && zorvik::ButtonAt(frame, local) != m_touchButton) EndTap(false);
+            return m_touchInFrame;
+        case QEventPoint::Released: EndTap(true); return std::exchange(m_touchInFrame, false);
+        default: return m_touchInFrame;
         }
-        if (!m_touchInFrame) return false;
-        if (state == QEventPoint::Released) {
-            const std::optional<TTitleButton> tapped = m_touchButton;
-            m_touchButton.reset();
-            m_touchInFrame = false;
-            Press(std::nullopt);
-            if (tapped) Click(*tapped);
-        }
-        return true;
     }
 
 private:
@@ -163,7 +170,7 @@ private:
         state.Active = waylandWindow()->isActive();
         state.Dark = look.Dark;
         state.Title = window()->title();
-        state.TitleFont = zorvik::TitleFont(look.TitleFont);
+        state.TitleFont = zorvik::TitleFont(look.TitleFont, look.InterfaceFont);
         state.Buttons = zorvik::ButtonLayout(look.ButtonLayout, Offered());
         state.Hovered = m_hovered;
         state.Pressed = m_pressed;
@@ -202,6 +209,22 @@ private:
         else
             m_leaveWatch.stop();
         Repaint();
+    }
+
+    void EndTap(bool lifted)
+    {
+        m_liftWatch.stop();
+        const std::optional<TTitleButton> tapped = std::exchange(m_touchButton, std::nullopt);
+        Press(std::nullopt);
+        if (lifted && tapped) Click(*tapped);
+    }
+
+    void WatchLift()
+    {
+        if (!m_touchInput || m_touchInput->touchFocus() != waylandWindow()) {
+            m_touchInFrame = false;
+            EndTap(true);
+        }
     }
 
     void WatchLeave()
@@ -264,6 +287,8 @@ private:
     std::optional<TTitleButton> m_pressed;
     std::optional<TTitleButton> m_touchButton;
     bool m_touchInFrame = false;
+    QPointer<QWaylandInputDevice> m_touchInput;
+    QTimer m_liftWatch;
     Qt::MouseButtons m_buttons;
     QElapsedTimer m_lastPress;
     QPointer<QWaylandInputDevice> m_input;
