@@ -208,16 +208,30 @@ TFrameFigures MeasureFrame(const QImage& shot, const QRect& frame, QRgb desktop)
             else
                 ++blank;
         }
-        int first = inkBottom, last = inkTop;
+        // The title's own line: the first rows with ink, down to the first
+        // row without; a subtitle under it (the editor's folder) is left
+        // out, and so are its columns.
+        const auto inkRow = [&](int y) {
+            for (int x = inkLeft; x <= inkRight; ++x)
+                if (ColourDistance(At(shot, x, y), f.Bar) > Ink) return true;
+            return false;
+        };
+        int first = inkTop;
+        while (first < inkBottom && !inkRow(first)) ++first;
+        int last = first;
+        while (last < inkBottom && inkRow(last + 1)) ++last;
+        int lineLeft = inkRight, lineRight = inkLeft;
         QRgb text = f.Bar;
-        for (int y = inkTop; y <= inkBottom; ++y) {
+        for (int y = first; y <= last; ++y) {
             for (int x = inkLeft; x <= inkRight; ++x) {
                 const QRgb c = At(shot, x, y);
                 if (ColourDistance(c, f.Bar) <= Ink) continue;
-                first = std::min(first, y), last = std::max(last, y);
+                lineLeft = std::min(lineLeft, x), lineRight = std::max(lineRight, x);
                 if (ColourDistance(c, f.Bar) > ColourDistance(text, f.Bar)) text = c;
             }
         }
+        inkLeft = std::min(lineLeft, inkRight);
+        inkRight = std::max(lineRight, inkLeft);
         f.TitleInk = QRect(QPoint(inkLeft, first), QPoint(inkRight, last));
         f.TitleColour = text;
         // Strokes: runs of pixels at least half way from the bar to the

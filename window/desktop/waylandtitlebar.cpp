@@ -129,10 +129,11 @@ public:
         Qt::KeyboardModifiers) override
     {
         const zorvik::TFrameState frame = State();
+        bool taken = m_touchInFrame;
         switch (state) {
         case QEventPoint::Pressed:
-            m_touchInFrame = zorvik::TitleBarArea(frame.Surface).contains(local);
-            if (!m_touchInFrame) return false;
+            m_touchInFrame = taken = zorvik::TitleBarArea(frame.Surface).contains(local);
+            if (!taken) break;
             m_touchInput = input;
             m_touchButton = zorvik::ButtonAt(frame, local);
             if (m_touchButton) {
@@ -141,15 +142,20 @@ public:
             } else {
                 startMove(input, Qt::LeftButton);
             }
-            return true;
+            break;
         case QEventPoint::Updated:
             // A finger that slides off the button lets it go, as a pointer
             // released elsewhere does.
             if (m_touchButton && zorvik::ButtonAt(frame, local) != m_touchButton) EndTap(false);
-            return m_touchInFrame;
-        case QEventPoint::Released: EndTap(true); return std::exchange(m_touchInFrame, false);
-        default: return m_touchInFrame;
+            break;
+        case QEventPoint::Released:
+            EndTap(true);
+            m_touchInFrame = false;
+            break;
+        default: break;
         }
+        if (taken) TakeTouchFrame(input);
+        return taken;
     }
 
 private:
@@ -209,6 +215,15 @@ private:
         else
             m_leaveWatch.stop();
         Repaint();
+    }
+
+    // Qt keeps the touch points of a frame the frame has taken, where it
+    // drops those it has handed to the window: a press held so stays
+    // pressed for good (a second one for the same finger comes with its
+    // lift), and Qt never sees the finger go. The frame drops them itself.
+    static void TakeTouchFrame(QWaylandInputDevice* input)
+    {
+        if (QWaylandInputDevice::Touch* touch = input->touch()) touch->mPendingTouchPoints.clear();
     }
 
     void EndTap(bool lifted)
