@@ -188,7 +188,7 @@ void TestFramePainter::titleFont()
     const QFont font = zorvik::TitleFont(titleBar, programs);
     QCOMPARE(font.families().mid(0, families.size()), families);
     QCOMPARE(font.pointSizeF(), points);
-    QCOMPARE(font.weight(), QFont::Bold);
+    QCOMPARE(font.weight(), QFont::DemiBold);
     QCOMPARE(font.italic(), italic);
 }
 

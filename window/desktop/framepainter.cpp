@@ -224,7 +224,11 @@ QFont TitleFont(const QString& titleBar, const QString& programs)
     QFont font;
     font.setFamilies(families);
     font.setPointSizeF(title.Points > 0 ? title.Points : 11);
-    font.setWeight(QFont::Bold);
+    // GNOME's bold title: Qt's strokes at QFont::Bold come out a third
+    // heavier than GNOME's own (measured beside gnome-text-editor's title
+    // in the same face: 3.3 device pixels against 2.5 at 125 %), at
+    // DemiBold as heavy. A face without that weight takes its bold.
+    font.setWeight(QFont::DemiBold);
     font.setItalic(title.Italic);
     return font;
 }
@@ -314,15 +318,6 @@ const QImage& TFramePainter::Frame(const TFrameState& state)
         return path;
     }());
     painter.fillPath(barShape, state.Active ? colours.Active : colours.Inactive);
-    // A faint light edge just inside the window's outline, which only a
-    // dark bar shows; one device pixel wide.
-    if (state.Dark) {
-        const qreal pixel = 1 / state.Scale;
-        painter.save();
-        painter.setClipPath(barShape);
-        painter.strokePath(WindowShape(WindowArea(state.Surface), -pixel / 2), QPen(QColor(255, 255, 255, 18), pixel));
-        painter.restore();
-    }
     // The line under the bar, one device pixel high, so that it stays sharp
     // at every scale.
     const qreal line = std::max<qreal>(1, std::round(state.Scale)) / state.Scale;
@@ -346,10 +341,15 @@ const QImage& TFramePainter::Frame(const TFrameState& state)
     };
     const qreal clear = std::max(sideWidth(state.Buttons.Left), sideWidth(state.Buttons.Right)) + 12;
     const QRectF titleArea = bar.adjusted(clear, 0, -clear, 0);
-    painter.setFont(state.TitleFont);
-    painter.setPen(colours.Text);
-    painter.drawText(titleArea, Qt::AlignCenter | Qt::TextSingleLine,
-        painter.fontMetrics().elidedText(state.Title, Qt::ElideRight, int(titleArea.width())));
+    // Filled as outlines: Qt's text drawing thickens light letters on a
+    // dark bar, where GNOME's are as heavy as dark ones on a light bar.
+    const QFontMetricsF metrics(state.TitleFont, &m_frame);
+    const QString title = metrics.elidedText(state.Title, Qt::ElideRight, titleArea.width());
+    QPainterPath text;
+    text.addText(0, 0, state.TitleFont, title);
+    const QPointF baseline(titleArea.center().x() - metrics.horizontalAdvance(title) / 2,
+        titleArea.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+    painter.fillPath(text.translated(baseline), colours.Text);
     m_frameState = state;
     return m_frame;
 }
