@@ -84,6 +84,8 @@ const WindowsCode = `(() => {
             clientDecorated: typeof w.is_client_decorated === 'function' ? w.is_client_decorated()
                 : w.get_client_type() === Meta.WindowClientType.WAYLAND || !w.decorated,
             wmClass: w.get_wm_class(),
+            // What an X client asked its frame to be (_GTK_THEME_VARIANT).
+            themeVariant: typeof w.get_gtk_theme_variant === 'function' ? w.get_gtk_theme_variant() : null,
             // What the window's surface covers, shadows of a title bar the
             // client draws included.
             buffer: (b => [b.x, b.y, b.width, b.height])(w.get_buffer_rect()),

@@ -537,6 +537,35 @@ void TestGnomeFrame::tapOnTheDialogsCloseClosesIt()
 // Dark with the desktop, switched while the game runs or dark before it
 // starts: the game's bar (Mutter's at 100 %), its control panel and the
 // scores dialog, the board as crisp as ever.
+namespace {
+
+// The game on the session's Xwayland, in Mutter's frame.
+bool Xwayland(const TScreen& s)
+{
+    return s.Game[QStringLiteral("x11")].toBool();
+}
+
+// GNOME Shell's major version.
+int ShellMajor()
+{
+    QProcess shell;
+    shell.start(QStringLiteral("gnome-shell"), {QStringLiteral("--version")});
+    shell.waitForFinished(Deadline);
+    const QString version = QString::fromUtf8(shell.readAllStandardOutput());
+    return version.section(' ', 2, 2).section('.', 0, 0).toInt();
+}
+
+// The frame takes the window's own style: the game's own frame, or
+// Mutter's up to GNOME 43, which draws an X window's frame as the window
+// asks.
+bool FrameFollowsWindow(const TScreen& s)
+{
+    static const int major = ShellMajor();
+    return !Xwayland(s) || major < 44;
+}
+
+} // namespace
+
 void TestGnomeFrame::darkWithTheDesktop_data()
 {
     QTest::addColumn<bool>("live");
@@ -560,10 +589,17 @@ void TestGnomeFrame::darkWithTheDesktop()
     }
     const TScreen dark = Activate(MainTitle, [&](const TScreen& s) { return panel(s) < DarkLuma; });
     QVERIFY2(!dark.Shot.isNull(), "the game's control panel never turned dark");
-    // Mutter draws an X window's frame dark when the window asks for it
-    // (_GTK_THEME_VARIANT=dark), as GTK's programs do.
-    const TScreen bar = Activate(MainTitle, [&](const TScreen& s) { return Luma(s.GameFrame.Bar) < DarkLuma; });
-    QVERIFY2(!bar.Shot.isNull(), "the game's title bar never turned dark");
+    // Through Xwayland each window asks for a dark frame
+    // (_GTK_THEME_VARIANT=dark), as GTK's programs do; Mutter draws it so
+    // up to GNOME 43, and from GNOME 44 on draws every X frame in the
+    // desktop's own style, whatever a window asks.
+    if (Xwayland(dark)) {
+        QCOMPARE(dark.Game[QStringLiteral("themeVariant")].toString(), QStringLiteral("dark"));
+    }
+    if (FrameFollowsWindow(dark)) {
+        const TScreen bar = Activate(MainTitle, [&](const TScreen& s) { return Luma(s.GameFrame.Bar) < DarkLuma; });
+        QVERIFY2(!bar.Shot.isNull(), "the game's title bar never turned dark");
+    }
 
     // The board: the outline as thick as the scale makes it all round, only
     // the pictures' own colours, every robot one picture.
@@ -582,9 +618,13 @@ void TestGnomeFrame::darkWithTheDesktop()
     const TScreen withDialog = Await([&](const TScreen& s) {
         if (!s.Dialog[QStringLiteral("focus")].toBool()) return false;
         const QRect client = Device(Frame(s.Dialog)).adjusted(0, s.DialogFrame.BarHeight, 0, 0);
-        return Luma(Prevailing(s.Shot, client)) < DarkLuma && Luma(s.DialogFrame.Bar) < DarkLuma;
+        return Luma(Prevailing(s.Shot, client)) < DarkLuma
+            && (!FrameFollowsWindow(s) || Luma(s.DialogFrame.Bar) < DarkLuma);
     });
     QVERIFY2(!withDialog.Shot.isNull(), "the scores dialog was not dark");
+    if (Xwayland(withDialog)) {
+        QCOMPARE(withDialog.Dialog[QStringLiteral("themeVariant")].toString(), QStringLiteral("dark"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGnomeFrame)
