@@ -602,17 +602,25 @@ void TestGnomeFrame::darkWithTheDesktop()
     }
 
     // The board: the outline as thick as the scale makes it all round, only
-    // the pictures' own colours, every robot one picture.
-    const QRect board = boardlook::FindBoard(
-        dark.Shot, Device(QRect(OnScreen(dark.Game, {0, 0}), QSize(1, 1))).topLeft(), qRound(BoardSide * m_scale));
-    const boardlook::TBoardLook look = boardlook::LookAtBoard(dark.Shot, board);
-    const QString seen =
-        QStringLiteral("scale %1, board at %2,%3: %4").arg(m_scale).arg(board.x()).arg(board.y()).arg(look.Summary());
-    QVERIFY2(look.Robots > 0, qPrintable(seen));
-    for (const boardlook::TBoardSide& each : {look.Left, look.Top, look.Right, look.Bottom})
-        QVERIFY2(
-            each.MinBlack == qRound(m_scale) && each.MaxBlack == qRound(m_scale) && each.Grey == 0, qPrintable(seen));
-    QVERIFY2(look.DistinctRobots == 1, qPrintable(seen));
+    // the pictures' own colours, every robot one picture; once the window
+    // has shown its repaint in the new colours (a shot in between can catch
+    // the compositor blending two frames).
+    QString seen;
+    const TScreen crisp = Await([&](const TScreen& s) {
+        const QRect board = boardlook::FindBoard(
+            s.Shot, Device(QRect(OnScreen(s.Game, {0, 0}), QSize(1, 1))).topLeft(), qRound(BoardSide * m_scale));
+        const boardlook::TBoardLook look = boardlook::LookAtBoard(s.Shot, board);
+        seen = QStringLiteral("scale %1, board at %2,%3: %4")
+                   .arg(m_scale)
+                   .arg(board.x())
+                   .arg(board.y())
+                   .arg(look.Summary());
+        if (look.Robots == 0 || look.DistinctRobots != 1) return false;
+        for (const boardlook::TBoardSide& each : {look.Left, look.Top, look.Right, look.Bottom})
+            if (each.MinBlack != qRound(m_scale) || each.MaxBlack != qRound(m_scale) || each.Grey != 0) return false;
+        return panel(s) < DarkLuma;
+    });
+    QVERIFY2(!crisp.Shot.isNull(), qPrintable(seen));
 
     Click(OnScreen(dark.Game, OptionButton.center()));
     const TScreen withDialog = Await([&](const TScreen& s) {

@@ -138,6 +138,12 @@ void TestDesktopSettings::takeSetting_data()
     QTest::newRow("programs' font") << plain << QStringLiteral("org.gnome.desktop.interface")
                                     << QStringLiteral("font-name") << QVariant(QStringLiteral("Cantarell 11"))
                                     << with([](TDesktopLook& l) { l.InterfaceFont = QStringLiteral("Cantarell 11"); });
+    QTest::newRow("GNOME Shell's version")
+        << plain << QStringLiteral("org.gnome.Shell") << QStringLiteral("ShellVersion")
+        << QVariant(QStringLiteral("50.5")) << with([](TDesktopLook& l) { l.ShellMajor = 50; });
+    QTest::newRow("a version that is none")
+        << plain << QStringLiteral("org.gnome.Shell") << QStringLiteral("ShellVersion")
+        << QVariant(QStringLiteral("next")) << plain;
     QTest::newRow("programs' font of another namespace")
         << plain << WindowManager << QStringLiteral("font-name") << QVariant(QStringLiteral("Cantarell 11")) << plain;
 }

@@ -89,6 +89,7 @@ private slots:
     void buttonStates_data();
     void buttonStates();
     void drawnOncePerState();
+    void shadowOfItsGnome();
 };
 
 void TestFramePainter::buttonLayout_data()
@@ -188,7 +189,7 @@ void TestFramePainter::titleFont()
     const QFont font = zorvik::TitleFont(titleBar, programs);
     QCOMPARE(font.families().mid(0, families.size()), families);
     QCOMPARE(font.pointSizeF(), points);
-    QCOMPARE(font.weight(), QFont::DemiBold);
+    QCOMPARE(font.weight(), QFont::Weight(QFont::Bold - 1));
     QCOMPARE(font.italic(), italic);
 }
 
@@ -322,6 +323,24 @@ void TestFramePainter::drawnOncePerState()
     QCOMPARE(painter.Frame(state).cacheKey(), inactive);
     state.Title = QStringLiteral("情報");
     QVERIFY(painter.Frame(state).cacheKey() != inactive);
+}
+
+// GNOME 49 and later draw a tighter shadow: as dark right by the window,
+// gone well before GNOME 48's fades.
+void TestFramePainter::shadowOfItsGnome()
+{
+    TFrameState state = State(1.5, true, false);
+    zorvik::TFramePainter painter;
+    const QRectF window = zorvik::WindowArea(GameSurface);
+    const auto alpha = [&](qreal out) {
+        return At(painter.Frame(state), QPointF(window.left() - out, window.center().y())).alpha();
+    };
+    const int wideNear = alpha(2), wideFar = alpha(24);
+    state.TightShadow = true;
+    const int tightNear = alpha(2), tightFar = alpha(24);
+    QVERIFY2(tightNear > 0 && wideNear > 0, qPrintable(QStringLiteral("%1 %2").arg(tightNear).arg(wideNear)));
+    QVERIFY2(wideFar > 0, qPrintable(QString::number(wideFar)));
+    QCOMPARE(tightFar, 0);
 }
 
 QTEST_MAIN(TestFramePainter)

@@ -25,6 +25,9 @@ const QString SettingsInterface = QStringLiteral("org.freedesktop.portal.Setting
 const QString Appearance = QStringLiteral("org.freedesktop.appearance");
 const QString WindowManager = QStringLiteral("org.gnome.desktop.wm.preferences");
 const QString Interface = QStringLiteral("org.gnome.desktop.interface");
+// GNOME Shell's own interface, whose version tells which GNOME's windows
+// to look like.
+const QString ShellGroup = QStringLiteral("org.gnome.Shell");
 
 // Every setting the look is made of, by namespace: what a portal without
 // ReadAll is asked for one by one.
@@ -82,6 +85,12 @@ void TakeSetting(TDesktopLook& look, const QString& group, const QString& key, c
             TakeString(look.RightClick, value, TitleBarActions);
         else if (key == QLatin1String("titlebar-font") && !value.toString().isEmpty())
             TakeString(look.TitleFont, value);
+    } else if (group == ShellGroup) {
+        if (key == QLatin1String("ShellVersion") && value.metaType() == QMetaType::fromType<QString>()) {
+            bool number = false;
+            const int major = value.toString().section('.', 0, 0).toInt(&number);
+            if (number && major > 0) look.ShellMajor = major;
+        }
     } else if (group == Interface) {
         if (key == QLatin1String("font-name") && !value.toString().isEmpty()) TakeString(look.InterfaceFont, value);
     }
@@ -114,6 +123,17 @@ public:
         QStringList groups;
         for (const auto& [group, keys] : SettingsRead) groups += group;
         Ask(QStringLiteral("ReadAll"), {groups}, [this](const QDBusMessage& answer) { AllRead(answer); });
+        // Where no GNOME Shell runs, the bus says so at once.
+        QDBusMessage version = QDBusMessage::createMethodCall(ShellGroup, QStringLiteral("/org/gnome/Shell"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        version.setArguments({ShellGroup, QStringLiteral("ShellVersion")});
+        auto* watcher = new QDBusPendingCallWatcher(FBus.asyncCall(version), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            const QDBusMessage answer = watcher->reply();
+            if (answer.type() == QDBusMessage::ReplyMessage && answer.signature() == QLatin1String("v"))
+                FTake({{ShellGroup, QStringLiteral("ShellVersion"), answer.arguments().value(0)}});
+        });
     }
 
 private slots:

@@ -32,6 +32,10 @@ struct TDesktopLook {
     // whose family the title takes where the title-bar font's is missing
     // ("Cantarell 11"); empty until the desktop names one.
     QString InterfaceFont;
+    // The major version of the GNOME Shell the desktop runs
+    // (org.gnome.Shell ShellVersion: 48 for "48.7"), whose programs'
+    // windows the game's frame looks like; 0 until the shell says.
+    int ShellMajor = 0;
 
     friend bool operator==(const TDesktopLook&, const TDesktopLook&) = default;
 };

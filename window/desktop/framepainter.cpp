@@ -58,9 +58,13 @@ struct TShadow {
     qreal Alpha;
 };
 
-// GNOME's shadows for a window in focus, and the lighter ones out of it.
+// GNOME's shadows for a window in focus, and the lighter ones out of it:
+// up to GNOME 48, and the tighter ones (with a faint ring round the
+// window) from GNOME 49 on.
 constexpr std::array ActiveShadows{TShadow{2, 8, 2, 0.13}, TShadow{3, 20, 10, 0.09}, TShadow{6, 32, 16, 0.04}};
 constexpr std::array InactiveShadows{TShadow{1, 3, 3, 0.09}, TShadow{2, 14, 5, 0.05}, TShadow{4, 28, 12, 0.03}};
+constexpr std::array TightActiveShadows{TShadow{0, 14, 5, 0.15}, TShadow{0, 5, 2, 0.10}, TShadow{0, 0, 1, 0.05}};
+constexpr std::array TightInactiveShadows{TShadow{0, 10, 5, 0.08}, TShadow{0, 0, 1, 0.05}};
 
 // The outline of the window: round at the top, square at the bottom where
 // the client area ends, grown by `grow` on every side.
@@ -224,11 +228,11 @@ QFont TitleFont(const QString& titleBar, const QString& programs)
     QFont font;
     font.setFamilies(families);
     font.setPointSizeF(title.Points > 0 ? title.Points : 11);
-    // GNOME's bold title: Qt's strokes at QFont::Bold come out a third
-    // heavier than GNOME's own (measured beside gnome-text-editor's title
-    // in the same face: 3.3 device pixels against 2.5 at 125 %), at
-    // DemiBold as heavy. A face without that weight takes its bold.
-    font.setWeight(QFont::DemiBold);
+    // The bold face itself, as GNOME's titles show it: at QFont::Bold
+    // and above Qt thickens the strokes of a variable font's bold (as
+    // GNOME's Cantarell and Adwaita Sans are) once more, by a third; just
+    // under it Qt takes the same face as it is.
+    font.setWeight(QFont::Weight(QFont::Bold - 1));
     font.setItalic(title.Italic);
     return font;
 }
@@ -273,12 +277,14 @@ std::optional<TTitleButton> ButtonAt(const TFrameState& state, QPointF point)
 
 const QImage& TFramePainter::Shadow(const TFrameState& state)
 {
-    const TShadowKey key{state.Surface, state.Scale, state.Active};
+    const TShadowKey key{state.Surface, state.Scale, state.Active, state.TightShadow};
     if (m_shadowKey == key) return m_shadow;
     const QRectF window = WindowArea(state.Surface);
     const QSize coarse = (state.Surface + QSize(ShadowCoarseness - 1, ShadowCoarseness - 1)) / ShadowCoarseness;
-    const std::vector<float> plane =
-        state.Active ? ShadowPlane(coarse, window, ActiveShadows) : ShadowPlane(coarse, window, InactiveShadows);
+    const std::vector<float> plane = state.TightShadow
+        ? (state.Active ? ShadowPlane(coarse, window, TightActiveShadows)
+                        : ShadowPlane(coarse, window, TightInactiveShadows))
+        : (state.Active ? ShadowPlane(coarse, window, ActiveShadows) : ShadowPlane(coarse, window, InactiveShadows));
     QImage shadow(coarse, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < shadow.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(shadow.scanLine(y));

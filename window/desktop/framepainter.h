@@ -19,6 +19,9 @@ struct TFrameState {
     qreal Scale = 1;    // device pixels per logical pixel
     bool Active = true; // the window has the keyboard
     bool Dark = false;
+    // GNOME's programs drew softer, wider shadows up to GNOME 48 and
+    // tighter ones from GNOME 49 on.
+    bool TightShadow = false;
     QString Title;
     QFont TitleFont;
     TButtonLayout Buttons;
@@ -67,6 +70,7 @@ private:
         QSize Surface;
         qreal Scale = 0;
         bool Active = false;
+        bool Tight = false;
         friend bool operator==(const TShadowKey&, const TShadowKey&) = default;
     };
     std::optional<TShadowKey> m_shadowKey;

@@ -175,6 +175,7 @@ private:
         state.Scale = waylandWindow()->scale();
         state.Active = waylandWindow()->isActive();
         state.Dark = look.Dark;
+        state.TightShadow = look.ShellMajor >= 49;
         state.Title = window()->title();
         state.TitleFont = zorvik::TitleFont(look.TitleFont, look.InterfaceFont);
         state.Buttons = zorvik::ButtonLayout(look.ButtonLayout, Offered());
