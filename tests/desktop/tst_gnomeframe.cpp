@@ -17,6 +17,7 @@
 
 #include "boardlook.h"
 #include "framefigures.h"
+#include "gameinstall.h"
 #include "gnomeshell.h"
 #include "window/boardsurface.h"
 
@@ -129,6 +130,9 @@ private:
     // The game's and the editor's focused and unfocused frames, each as the
     // shell shows it once it has drawn the change.
     void FocusedAndUnfocused(TScreen& gameActive, TScreen& editorActive);
+    // The game started in the row's scheme (column "dark"), then both
+    // windows' frames in focus and not.
+    void GameAndEditorInTurn(TScreen& gameActive, TScreen& editorActive);
     QString Describe(const TScreen& s) const;
 
     qreal m_scale = 1;
@@ -172,19 +176,9 @@ void TestGnomeFrame::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("ZORVIK_SHELLCTL"), "run this test under tests/desktop/undergnome.sh");
     QVERIFY2(Shell({QStringLiteral("ready")}).isEmpty(), "GNOME Shell does not answer");
-    // The game installed into the session's home, as tst_gnomegame does it.
-    const QString prefix = QDir::home().filePath(QStringLiteral(".local"));
-    QProcess install;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DESTDIR"));
-    install.setProcessEnvironment(env);
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(ZORVIK_CMAKE_COMMAND),
-        {QStringLiteral("--install"), QStringLiteral(ZORVIK_BUILD_DIR), QStringLiteral("--prefix"), prefix});
-    QVERIFY(install.waitForFinished(Deadline));
-    QVERIFY2(install.exitCode() == 0, install.readAll().constData());
-    m_game = QDir(prefix).filePath(QStringLiteral(ZORVIK_INSTALL_BINDIR "/zorvik"));
-    QVERIFY(QFileInfo(m_game).isExecutable());
+    QString why;
+    m_game = InstallGame(why);
+    QVERIFY2(!m_game.isEmpty(), qPrintable(why));
     m_scale = ShellScale();
     QVERIFY(m_scale >= 1);
     if (Fractional() && !ZORVIK_GAME_TITLE_BAR_BUILT)
@@ -375,6 +369,15 @@ void TestGnomeFrame::FocusedAndUnfocused(TScreen& gameActive, TScreen& editorAct
 // The game's bar shows whether the game has the keyboard, as the editor's
 // does, switch after switch: the colour a libadwaita window's bar has when
 // focused, and when not.
+void TestGnomeFrame::GameAndEditorInTurn(TScreen& gameActive, TScreen& editorActive)
+{
+    QFETCH(bool, dark);
+    QVERIFY(SetScheme(dark));
+    StartGame();
+    if (QTest::currentTestFailed()) return;
+    FocusedAndUnfocused(gameActive, editorActive);
+}
+
 void TestGnomeFrame::focusShownAsTheEditorShowsIt_data()
 {
     QTest::addColumn<bool>("dark");
@@ -384,12 +387,8 @@ void TestGnomeFrame::focusShownAsTheEditorShowsIt_data()
 
 void TestGnomeFrame::focusShownAsTheEditorShowsIt()
 {
-    QFETCH(bool, dark);
-    QVERIFY(SetScheme(dark));
-    StartGame();
-    if (QTest::currentTestFailed()) return;
     TScreen gameActive, editorActive;
-    FocusedAndUnfocused(gameActive, editorActive);
+    GameAndEditorInTurn(gameActive, editorActive);
     if (QTest::currentTestFailed()) return;
     const QRgb focused = Fractional() ? editorActive.EditorFrame.Bar : gameActive.GameFrame.Bar;
     const QRgb unfocused = Fractional() ? gameActive.EditorFrame.Bar : editorActive.GameFrame.Bar;
@@ -416,12 +415,8 @@ void TestGnomeFrame::cornersAndShadowAsTheEditors_data()
 void TestGnomeFrame::cornersAndShadowAsTheEditors()
 {
     if (!Fractional()) QSKIP("at 100 % Mutter draws the frame");
-    QFETCH(bool, dark);
-    QVERIFY(SetScheme(dark));
-    StartGame();
-    if (QTest::currentTestFailed()) return;
     TScreen gameActive, editorActive;
-    FocusedAndUnfocused(gameActive, editorActive);
+    GameAndEditorInTurn(gameActive, editorActive);
     if (QTest::currentTestFailed()) return;
     // The focused game against the focused editor, the unfocused likewise.
     const std::pair<TFrameFigures, TFrameFigures> pairs[] = {
@@ -483,12 +478,8 @@ void TestGnomeFrame::titleAsTheEditors_data()
 void TestGnomeFrame::titleAsTheEditors()
 {
     if (!Fractional()) QSKIP("at 100 % Mutter draws the frame");
-    QFETCH(bool, dark);
-    QVERIFY(SetScheme(dark));
-    StartGame();
-    if (QTest::currentTestFailed()) return;
     TScreen gameActive, editorActive;
-    FocusedAndUnfocused(gameActive, editorActive);
+    GameAndEditorInTurn(gameActive, editorActive);
     if (QTest::currentTestFailed()) return;
     const TFrameFigures& game = gameActive.GameFrame;
     const TFrameFigures& editor = editorActive.EditorFrame;

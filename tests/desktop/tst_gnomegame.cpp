@@ -14,6 +14,7 @@
 #include <signal.h>
 
 #include "boardlook.h"
+#include "gameinstall.h"
 #include "gnomeshell.h"
 #include "rules/boardgeometry.h"
 #include "window/boardsurface.h"
@@ -216,19 +217,9 @@ void TestGnomeGame::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("ZORVIK_SHELLCTL"), "run this test under tests/desktop/undergnome.sh");
     QVERIFY2(Shell({QStringLiteral("ready")}).isEmpty(), "GNOME Shell does not answer");
-    // HOME is the session's own, made for this run.
-    const QString prefix = QDir::home().filePath(QStringLiteral(".local"));
-    QProcess install;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DESTDIR"));
-    install.setProcessEnvironment(env);
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(ZORVIK_CMAKE_COMMAND),
-        {QStringLiteral("--install"), QStringLiteral(ZORVIK_BUILD_DIR), QStringLiteral("--prefix"), prefix});
-    QVERIFY(install.waitForFinished(Deadline));
-    QVERIFY2(install.exitCode() == 0, install.readAll().constData());
-    m_game = QDir(prefix).filePath(QStringLiteral(ZORVIK_INSTALL_BINDIR "/zorvik"));
-    QVERIFY(QFileInfo(m_game).isExecutable());
+    QString why;
+    m_game = InstallGame(why);
+    QVERIFY2(!m_game.isEmpty(), qPrintable(why));
     QVERIFY(!qEnvironmentVariable("PATH").split(u':').contains(QFileInfo(m_game).path()));
     m_scale = ShellScale();
     QVERIFY(m_scale >= 1);
