@@ -25,13 +25,9 @@ using namespace gnometesting;
 
 namespace {
 
-const QString MainTitle = QStringLiteral("Zorvik 2");
-const QString ScoresTitle = QStringLiteral("Zorvik - ハイスコア／設定");
 const QString EditorClass = QStringLiteral("org.gnome.TextEditor");
 
-// The place of the スコア/設定 button in the client area, as the game lays it
-// out, and the control panel beside the board.
-constexpr QRect OptionButton(454 + 13, 368, 88, 25);
+// The control panel beside the board.
 constexpr int BoardSide = zorvik::TBoardSurface::Side;
 constexpr QRect Panel(BoardSide + 6, 4, GameClientSize.width() - BoardSide - 12, 300);
 

@@ -24,13 +24,7 @@ using namespace gnometesting;
 
 namespace {
 
-const QString MainTitle = QStringLiteral("Zorvik 2");
-const QString ScoresTitle = QStringLiteral("Zorvik - ハイスコア／設定");
 const QString MessageTitle = QStringLiteral("情報");
-
-// The place of the スコア/設定 button in the client area, as the game lays it
-// out.
-constexpr QRect OptionButton(454 + 13, 368, 88, 25);
 
 // A deadline for a stuck install or game, not a speed target.
 constexpr int Deadline = ShellDeadline;
