@@ -122,15 +122,12 @@ public:
             SLOT(SettingChanged(QDBusMessage)));
         QStringList groups;
         for (const auto& [group, keys] : SettingsRead) groups += group;
-        Ask(QStringLiteral("ReadAll"), {groups}, [this](const QDBusMessage& answer) { AllRead(answer); });
+        Ask(PortalCall(QStringLiteral("ReadAll"), {groups}), [this](const QDBusMessage& answer) { AllRead(answer); });
         // Where no GNOME Shell runs, the bus says so at once.
         QDBusMessage version = QDBusMessage::createMethodCall(ShellGroup, QStringLiteral("/org/gnome/Shell"),
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         version.setArguments({ShellGroup, QStringLiteral("ShellVersion")});
-        auto* watcher = new QDBusPendingCallWatcher(FBus.asyncCall(version), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
-            watcher->deleteLater();
-            const QDBusMessage answer = watcher->reply();
+        Ask(version, [this](const QDBusMessage& answer) {
             if (answer.type() == QDBusMessage::ReplyMessage && answer.signature() == QLatin1String("v"))
                 FTake({{ShellGroup, QStringLiteral("ShellVersion"), answer.arguments().value(0)}});
         });
@@ -144,10 +141,15 @@ private slots:
     }
 
 private:
-    template <typename Answered> void Ask(const QString& method, const QVariantList& arguments, Answered answered)
+    static QDBusMessage PortalCall(const QString& method, const QVariantList& arguments)
     {
         QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, SettingsInterface, method);
         call.setArguments(arguments);
+        return call;
+    }
+
+    template <typename Answered> void Ask(const QDBusMessage& call, Answered answered)
+    {
         auto* watcher = new QDBusPendingCallWatcher(FBus.asyncCall(call), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, answered] {
             watcher->deleteLater();
@@ -187,7 +189,7 @@ private:
     {
         for (const auto& [group, keys] : SettingsRead)
             for (const QString& key : keys)
-                Ask(QStringLiteral("Read"), {group, key}, [this, group, key](const QDBusMessage& answer) {
+                Ask(PortalCall(QStringLiteral("Read"), {group, key}), [this, group, key](const QDBusMessage& answer) {
                     if (answer.type() == QDBusMessage::ReplyMessage && answer.signature() == QLatin1String("v"))
                         FTake({{group, key, answer.arguments().value(0)}});
                 });
