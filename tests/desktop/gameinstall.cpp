@@ -30,4 +30,14 @@ QString InstallGame(QString& error)
     return game;
 }
 
+QProcessEnvironment GameEnvironment(const QString& presses)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("QT_LOAD_TESTABILITY"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(ZORVIK_PROBE_DIR));
+    env.insert(QStringLiteral("ZORVIK_PROBE_PRESSES"), presses);
+    return env;
+}
+
 } // namespace gnometesting

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 
@@ -18,5 +19,11 @@ inline constexpr QRect OptionButton(454 + 13, 368, 88, 25);
 // the session's own, made for the run) and returns the executable there;
 // empty, with the reason in `error`, where the installation failed.
 QString InstallGame(QString& error);
+
+// What the installed game starts with: the session's own environment, no
+// platform chosen (it takes one as on a desktop), and the game probe
+// (tests/support/gameprobe.cpp) loaded, writing down each press as the
+// board takes it into `presses`.
+QProcessEnvironment GameEnvironment(const QString& presses);
 
 } // namespace gnometesting

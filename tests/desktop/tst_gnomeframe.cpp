@@ -249,12 +249,7 @@ void TestGnomeFrame::init()
 
 void TestGnomeFrame::StartGame()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("QT_LOAD_TESTABILITY"), QStringLiteral("1"));
-    env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(ZORVIK_PROBE_DIR));
-    env.insert(QStringLiteral("ZORVIK_PROBE_PRESSES"), m_presses.filePath(QStringLiteral("presses")));
-    m_process->setProcessEnvironment(env);
+    m_process->setProcessEnvironment(GameEnvironment(m_presses.filePath(QStringLiteral("presses"))));
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
     m_process->start(m_game, {});
     QVERIFY(m_process->waitForStarted());
@@ -442,8 +437,8 @@ bool Xwayland(const TScreen& s)
     return s.Game[QStringLiteral("x11")].toBool();
 }
 
-// GNOME Shell's major version.
-int ShellMajor()
+// GNOME Shell's major version, asked once.
+int AskShellMajor()
 {
     QProcess shell;
     shell.start(QStringLiteral("gnome-shell"), {QStringLiteral("--version")});
@@ -452,13 +447,18 @@ int ShellMajor()
     return version.section(' ', 2, 2).section('.', 0, 0).toInt();
 }
 
+int ShellMajor()
+{
+    static const int major = AskShellMajor();
+    return major;
+}
+
 // The frame takes the window's own style: the game's own frame, or
 // Mutter's up to GNOME 43, which draws an X window's frame as the window
 // asks.
 bool FrameFollowsWindow(const TScreen& s)
 {
-    static const int major = ShellMajor();
-    return !Xwayland(s) || major < 44;
+    return !Xwayland(s) || ShellMajor() < 44;
 }
 
 } // namespace

@@ -222,14 +222,8 @@ void TestGnomeGame::initTestCase()
 void TestGnomeGame::init()
 {
     m_process = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    // The game probe (tests/support/gameprobe.cpp) writes down each press
-    // as the board takes it, for a failure's message.
-    env.insert(QStringLiteral("QT_LOAD_TESTABILITY"), QStringLiteral("1"));
-    env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(ZORVIK_PROBE_DIR));
-    env.insert(QStringLiteral("ZORVIK_PROBE_PRESSES"), m_presses.filePath(QStringLiteral("presses")));
-    m_process->setProcessEnvironment(env);
+    // The probe's account of each press goes into a failure's message.
+    m_process->setProcessEnvironment(GameEnvironment(m_presses.filePath(QStringLiteral("presses"))));
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
     m_process->start(m_game, {});
     QVERIFY(m_process->waitForStarted());

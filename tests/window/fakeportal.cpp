@@ -102,15 +102,15 @@ void TFakePortal::Release()
 
 void TFakePortal::ReadAll(const QStringList&, const QDBusMessage& call)
 {
-    ++FCalls;
-    call.setDelayedReply(true);
-    if (FAnswer == TAnswer::Held)
-        FHeld += call;
-    else
-        FBus.send(Answer(call));
+    Respond(call);
 }
 
 void TFakePortal::Read(const QString&, const QString&, const QDBusMessage& call)
+{
+    Respond(call);
+}
+
+void TFakePortal::Respond(const QDBusMessage& call)
 {
     ++FCalls;
     call.setDelayedReply(true);

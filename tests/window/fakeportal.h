@@ -62,6 +62,8 @@ public slots:
     void Read(const QString& group, const QString& key, const QDBusMessage& call);
 
 private:
+    // Counts the call and answers it, or holds it where the portal is silent.
+    void Respond(const QDBusMessage& call);
     QDBusMessage Answer(const QDBusMessage& call) const;
 
     QDBusConnection FBus;
