@@ -141,20 +141,26 @@ QRect FindBoard(const QImage& shot, QPoint near, int side)
 {
     const auto dark = [&](QPoint p) { return shot.rect().contains(p) && qGray(shot.pixel(p)) < 170; };
     const auto light = [&](QPoint p) { return shot.rect().contains(p) && qGray(shot.pixel(p)) >= 170; };
-    // The top edge: the first dark row under the light title bar.
+    const auto black = [&](QPoint p) { return shot.rect().contains(p) && (shot.pixel(p) & 0xFFFFFF) == Black; };
+    // The top edge: the first black row under the title bar, which is not
+    // black (a dark one neither); where the outline is blurred to grey, the
+    // first dark row under a light title bar.
     int top = near.y();
     const int middle = near.x() + side / 2;
-    for (int y = near.y() - 3; y <= near.y() + 3; ++y) {
-        if (light({middle, y - 1}) && dark({middle, y})) {
-            top = y;
-            break;
+    const auto findTop = [&](const auto& above, const auto& edge) {
+        for (int y = near.y() - 3; y <= near.y() + 3; ++y) {
+            if (above({middle, y - 1}) && edge({middle, y})) {
+                top = y;
+                return true;
+            }
         }
-    }
+        return false;
+    };
+    if (!findTop([&](QPoint p) { return shot.rect().contains(p) && !black(p); }, black)) findTop(light, dark);
     // The left edge: the first black pixel of the board's middle row after
     // what lies beside the window (a frame, a shadow), which is not black.
     int left = near.x();
     const int row = top + side / 2;
-    const auto black = [&](QPoint p) { return shot.rect().contains(p) && (shot.pixel(p) & 0xFFFFFF) == Black; };
     for (int x = near.x() - 4; x <= near.x() + 4; ++x) {
         if (black({x, row}) && shot.rect().contains(QPoint(x - 1, row)) && !black({x - 1, row})) {
             left = x;

@@ -34,7 +34,7 @@ int DistinctColours(const QImage& shot, const QRect& area);
 
 // The board's outer square in a shot of the main window, found near its
 // corner `near` (the top-left of the window's own surface) and with the side
-// `side`: the board lies in that corner, right under the light title bar,
+// `side`: the board lies in that corner, right under the title bar,
 // its black outline right beside what lies at the window's edge (a frame
 // or a shadow, not black).
 QRect FindBoard(const QImage& shot, QPoint near, int side);
